@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 
@@ -11,7 +11,10 @@ enum class LoginMode { Login = 0, Logout = 1, Account = 2 };
 
 // Runs the login dialog modally; 1 after a successful login, 0 otherwise.
 int openLoginDialog(Window owner);
+// Login mode: checks the held login with the purchases request and opens the
+// login dialog when it is missing or rejected; out receives the e-mail of a
+// held or accepted login. Logout mode empties the session and the remembered
+// login. Account mode opens the account dialog.
 int loginFlow(LoginMode mode, std::string& out);
-bool refreshLogin();
 
 }  // namespace orvane

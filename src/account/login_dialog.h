@@ -1,7 +1,7 @@
 // The login dialog (template 1001).
 #pragma once
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "app/agent_state.h"
-#include "app/platform.h"
+#include "account/session.h"
+#include "platform/platform.h"
 
 namespace orvane {
 
@@ -69,10 +69,9 @@ std::string unscramblePassword(const std::string& hex) {
 int saveRememberedLogin() {
     Settings* settings = platform().settings;
     if (!settings) return 0;
-    AgentState& s = state();
-    int result = settings->write("email", s.email);
+    int result = settings->write("email", session().email);
     if (result != 1) return result;
-    return settings->write("password", scramblePassword(s.password));
+    return settings->write("password", scramblePassword(session().password));
 }
 
 int forgetRememberedLogin() {
@@ -85,18 +84,17 @@ int forgetRememberedLogin() {
 
 int readRememberedLogin() {
     Settings* settings = platform().settings;
-    AgentState& s = state();
     std::string email, hex;
     if (!settings || settings->read("email", email) == 0) return 0;
     settings->read("password", hex);
-    s.email = email;
-    if (!hex.empty()) s.password = unscramblePassword(hex);
-    if (usableCredentials(s.email, s.password)) {
-        s.credentialsAccepted = true;
+    session().email = email;
+    if (!hex.empty()) session().password = unscramblePassword(hex);
+    if (usableCredentials(session().email, session().password)) {
+        session().credentialsAccepted = true;
         return 1;
     }
-    s.email.clear();
-    s.password.clear();
+    session().email.clear();
+    session().password.clear();
     return -1;
 }
 

@@ -1,70 +1,67 @@
 #include "app/main_window.h"
 
 #include "account/login.h"
-#include "app/agent_state.h"
+#include "account/session.h"
 #include "app/control_ids.h"
+#include "app/main_view.h"
 #include "app/panel_mode.h"
-#include "app/settings.h"
-#include "catalog/detail_panel.h"
-#include "catalog/product_list.h"
-#include "catalog/store_startup.h"
+#include "app/store_startup.h"
+#include "app/window_state.h"
+#include "base/text.h"
+#include "catalog/catalog_state.h"
 #include "commerce/cart.h"
+#include "download/download_state.h"
 #include "download/flow.h"
 #include "net/store_request.h"
-#include "net/text.h"
+#include "net/store_state.h"
+#include "platform/message_box_styles.h"
+#include "platform/settings.h"
+#include "platform/window_handles.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr unsigned kOk = 0;
-constexpr unsigned kYesNo = 4;
-constexpr unsigned kExclamation = 0x30;
-constexpr int kYes = 6;
-
 Ui& ui() { return *platform().ui; }
-Window mainWin() { return state().mainWindow; }
+Window mainWin() { return windows().mainWindow; }
 
 void login() {
     if (refreshLogin()) {
-        state().lastShownRow = -1;
+        catalog().lastShownRow = -1;
         runStoreStartup();
     } else {
-        ui().messageBox(mainWin(), "Error: Could not login with the information entered.", nullptr, kExclamation,
+        ui().messageBox(mainWin(), "Error: Could not login with the information entered.", nullptr, kMbIconExclamation,
                         nullptr);
     }
 }
 
 void logout() {
-    AgentState& s = state();
     const Window w = mainWin();
     if (ui().messageBox(w,
                         "Are you sure you want to log out? Any products in your cart or discounts applied will be "
                         "lost.",
-                        "Logout Confirmation", kYesNo, nullptr) != kYes)
+                        "Logout Confirmation", kMbYesNo, nullptr) != kIdYes)
         return;
     ui().setText(w, IDC_LOGIN_HEADER, "You are not logged in. Please select the Login button.");
     setPanelMode(PanelMode::Store);
-    ui().enable(w, IDC_LOGIN, true);
-    for (int id : {IDC_LOGOUT, IDC_APPLY_COUPON, IDC_ADD_TO_CART, IDC_CHECKOUT}) ui().enable(w, id, false);
     ui().setText(w, IDC_CHECKOUT, "Checkout (0) Items");
-    s.welcomeName.clear();
-    s.loginEmail.clear();
+    session().welcomeName.clear();
+    session().loginEmail.clear();
     cartClear();
     std::string unused;
     loginFlow(LoginMode::Logout, unused);
-    s.welcomeShown = false;
-    s.selectedIndex = -1;
+    session().welcomeShown = false;
+    applyButtons();
+    catalog().selectedIndex = -1;
     refreshDetailPanel();
     runStoreStartup();
 }
 
 void editAccount() {
-    AgentState& s = state();
     std::string unused;
     loginFlow(LoginMode::Account, unused);
-    s.welcomeName = cutTo(s.userName, 149);
-    if (!s.userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, cutTo("Welcome " + s.welcomeName, 249));
+    session().welcomeName = cutTo(session().userName, 149);
+    if (!session().userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, cutTo("Welcome " + session().welcomeName, 249));
 }
 
 void chooseDownloadFolder() {
@@ -72,7 +69,7 @@ void chooseDownloadFolder() {
     if (ui().messageBox(w,
                         "If you change the default folder path you will need to restart this application for the "
                         "settings to take effect. Would you like to proceed?",
-                        "Change Folder Path", kYesNo, nullptr) != kYes)
+                        "Change Folder Path", kMbYesNo, nullptr) != kIdYes)
         return;
     std::string folder;
     if (!ui().browseFolder(w, "Select a folder...", folder) || folder.empty()) return;
@@ -80,29 +77,29 @@ void chooseDownloadFolder() {
     ui().messageBox(w,
                     "Your default Orvane Agent download folder has been successfully set. We will now close this "
                     "application.\r\n\r\nPlease restart this application for the settings to take effect.",
-                    "Folder Successfully Set", kOk, nullptr);
+                    "Folder Successfully Set", kMbOk, nullptr);
     ui().postQuit(0);
 }
 
-std::string vendorFolder() { return state().downloadFolder + "\\OrvanePurchase\\" + state().identity.vendorId; }
+std::string vendorFolder() { return downloads().downloadFolder + "\\OrvanePurchase\\" + store().identity.vendorId; }
 
 void openFileFolder() {
-    if (ui().shellOpen(mainWin(), vendorFolder()) <= 32) ui().shellOpen(mainWin(), state().downloadFolder);
+    if (ui().shellOpen(mainWin(), vendorFolder()) <= 32) ui().shellOpen(mainWin(), downloads().downloadFolder);
 }
 
 void openDownloadedFile() {
-    std::string file = vendorFolder() + "\\" + state().selected.files;
+    std::string file = vendorFolder() + "\\" + catalog().selected.files;
     Files& files = *platform().files;
     if (files.exists(file) && files.size(file) > 0) {
         ui().shellOpen(mainWin(), file);
         return;
     }
     ui().messageBox(mainWin(), "There was an error locating the product download. Please re-download the software.",
-                    nullptr, kExclamation, nullptr);
+                    nullptr, kMbIconExclamation, nullptr);
 }
 
 void openProductSupport() {
-    const std::string& url = state().selected.supportUrl;
+    const std::string& url = catalog().selected.supportUrl;
     // The address comes from the store: anything but a web page (a local
     // program or file) is not handed to the shell.
     if (isWebAddress(url)) ui().shellOpen(0, url);
@@ -116,24 +113,22 @@ bool isWebAddress(const std::string& text) {
 }
 
 bool mainWindowCommand(int id, int code) {
-    AgentState& s = state();
     switch (id) {
     case 2:
     case IDC_EXIT:
         ui().postQuit(0);
         return true;
     case IDC_LOGIN:
-        if (s.loginDialogOpen != 1) login();
+        if (session().loginDialogOpen != 1) login();
         return true;
     case IDC_LOGOUT:
         logout();
         return true;
     case IDC_EDIT_ACCOUNT:
-        if (s.loginDialogOpen != 1) editAccount();
+        if (session().loginDialogOpen != 1) editAccount();
         return true;
     case IDC_DOWNLOAD:
-        s.downloadMode = 0;
-        startDownloadFlow();
+        downloadFile();
         return true;
     case IDC_CANCEL_DOWNLOAD:
         cancelDownload();
@@ -169,30 +164,28 @@ bool mainWindowCommand(int id, int code) {
 
 bool mainWindowNotify(int id, int code) {
     if (id == IDC_PRODUCT_LIST && code == kLvnItemChanged) {
-        if (!state().fillingList) refreshDetailPanel();
+        if (!windowState().fillingList) refreshDetailPanel();
         return true;
     }
     return false;
 }
 
 void mainWindowTimer(int id) {
-    if (id == IDT_DOWNLOAD_POLL) pollDownload();
+    if (id == IDT_DOWNLOAD_POLL) downloadTick();
 }
 
 void loadLogo() {
-    AgentState& s = state();
-    std::string url = cutTo(storeBase() + "/vendors/" + s.identity.vendorId + "/" + "logo_s.png", 99);
+    std::string url = cutTo(storeBase() + "/vendors/" + store().identity.vendorId + "/" + "logo_s.png", 99);
     std::string bytes = fetchPlain(url);
-    s.logoPicture.owner = s.mainWindow;
-    ui().loadPicture(bytes, s.mainWindow, s.logoPicture);
-    s.logoPicture.x = 10;
-    s.logoPicture.y = 4;
+    windowState().logoPicture.owner = windows().mainWindow;
+    ui().loadPicture(bytes, windows().mainWindow, windowState().logoPicture);
+    windowState().logoPicture.x = 10;
+    windowState().logoPicture.y = 4;
 }
 
 void mainWindowFirstPaint() {
-    AgentState& s = state();
-    if (s.notificationsChecked) return;
-    s.notificationsChecked = true;
+    if (windowState().notificationsChecked) return;
+    windowState().notificationsChecked = true;
     // The store notification is looked at here once the notification screen exists.
 }
 

@@ -1,8 +1,10 @@
-// The right half of the main window: the product selected in the list, with
-// its picture, prices, bundle offer and, for an owned product, its files.
+// The right half of the main window: what it shows of the product selected in
+// the list (picture, prices, bundle offer and, for an owned product, its
+// files), computed here; the main window renders it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -16,11 +18,30 @@ struct OfferLookup {
 
 OfferLookup offerPrice(const std::string& productId, double percent);
 
-// Fills the panel and state().selected from the selected list row.
-void refreshDetailPanel();
+// What the detail panel shows of one product.
+struct DetailPanelModel {
+    bool owned = false;          // library mode; otherwise store mode
+    std::string title;
+    std::string summary;
+    std::string orderText;       // the order information link
+    std::string buyCaption;      // Add to Cart's caption
+    bool removeMode = false;     // the buy button offers "Remove"
+    std::string saleLine;        // empty when not on sale
+    bool offerShown = false;     // the Bundle Pricing box with its caption
+    std::string offerCaption;
+    std::string pictureUrl;      // empty: no picture is fetched (the empty picture is drawn)
+    // Owned products only.
+    bool multiFile = false;
+    std::vector<std::string> fileBoxEntries;  // "Select File..." first, then the file names
+    bool singleFileReady = false;             // one file: Download File may be used
+};
 
-// The file box's selection changed: takes the chosen file, or goes back to
-// the "Select File..." prompt.
-void chooseFile();
+// Describes products[index] and makes it the selected product (its fields,
+// selectedIndex, multiFile and the file entries of the catalogue's part).
+// cartState is the cart's state of the product (0 not in the cart, 1 or 2 in it).
+DetailPanelModel describeProduct(int index, int cartState);
+
+// The status line shown before a file of a product with several files is chosen.
+inline constexpr const char* kSelectFileStatus = "File Status: Select a File...";
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #include "catalog/product_record.h"
 
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane {
 
@@ -41,5 +41,7 @@ ProductEntry ProductEntry::fromRecord(const ProductRecord& record) {
     for (const FieldSpec& f : kFields) entry.*f.member = cutTo(record.*f.member, f.entryCapacity);
     return entry;
 }
+
+bool isBundleId(const std::string& text) { return text.size() >= 5 && toLower(text.substr(0, 5)) == "bndl-"; }
 
 }  // namespace orvane

@@ -28,4 +28,8 @@ struct ProductEntry : ProductFields {
     static ProductEntry fromRecord(const ProductRecord& record);
 };
 
+// A bundle's product id: at least 5 characters whose first five, lower-cased,
+// are "bndl-".
+bool isBundleId(const std::string& text);
+
 }  // namespace orvane

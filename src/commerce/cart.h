@@ -1,9 +1,11 @@
 // The 20-slot cart: adding single products and bundles, removing with the
 // linked items, the state of a product, and the product list sent at checkout.
-// The slots are state().cart; a slot with an empty productId is free.
+// The slots are commerce().cart; a slot with an empty productId is free.
 #pragma once
 
 #include <string>
+
+#include "catalog/product_record.h"
 
 namespace orvane {
 
@@ -47,9 +49,6 @@ int cartCount();
 int cartFirstFree();
 // Empties all 20 slots.
 void cartClear();
-
-// At least 5 characters whose first five, lower-cased, are "bndl-".
-bool isBundleId(const std::string& text);
 
 // Fills productList ("&productlist=" + one "|"-joined record per item, each
 // ending with "*"), subtotal and totalText; empties the checkout's texts.

@@ -48,4 +48,18 @@ struct DownloadState {
     }
 };
 
+// The downloads' part of the program's state: the job shared with the worker,
+// and what the download flow keeps on the user-interface thread.
+struct DownloadsState {
+    DownloadState job;
+    std::string downloadFolder;      // root of the product files
+    int downloadMode = 0;            // 0 mirror 1, 1 the retry on mirror 2, 2 both failed
+    bool completedSeen = false;      // a completed download was recorded; the next tick finishes it
+    std::string downloadedFilePath;  // the chosen file's path, set by every status refresh
+    std::string fileReply;           // the store's file-id reply of the running download; the retry reuses it
+    bool jobMultiFile = false;       // the running download's product has several files
+};
+
+DownloadsState& downloads();
+
 }  // namespace orvane

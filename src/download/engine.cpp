@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "download/download_state.h"
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane {
 

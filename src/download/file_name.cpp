@@ -1,6 +1,6 @@
 #include "download/file_name.h"
 
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane {
 

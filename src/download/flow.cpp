@@ -3,39 +3,28 @@
 #include <cstdint>
 #include <vector>
 
-#include "account/login.h"
-#include "app/agent_state.h"
-#include "app/control_ids.h"
+#include "account/session.h"
+#include "base/text.h"
+#include "catalog/catalog_state.h"
+#include "download/download_state.h"
 #include "download/file_name.h"
 #include "download/job.h"
 #include "download/records.h"
 #include "net/store_request.h"
-#include "net/text.h"
+#include "net/store_state.h"
 #include "orvane_config.h"
+#include "platform/platform.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr unsigned kIconExclamation = 0x30;  // MB_ICONEXCLAMATION
-constexpr unsigned kYesNo = 4;               // MB_YESNO
-constexpr int kIdYes = 6;                    // IDYES
-constexpr unsigned kPollMs = 500;
-
-constexpr const char* kAskReplace =
-    "The selected file already exists. Do you wish to delete the existing file and re-download?";
-constexpr const char* kReplaceCaption = "File Already Exists";
 constexpr const char* kInitError =
     "There was an error initializing the download. Please try again shortly or contact support if you keep "
     "getting this error.";
 constexpr const char* kStartError = "Error downloading file. Please contact support if you keep getting this message.";
 constexpr const char* kFailedError =
     "Error downloading file. Please try again soon or contact support if you keep getting this error.";
-
-Ui& ui() { return *platform().ui; }
-Window mainWin() { return state().mainWindow; }
-
-void showError(const char* text) { ui().messageBox(mainWin(), text, nullptr, kIconExclamation, nullptr); }
 
 // The leading decimal digits of a text (a size or a total); 0 when it does
 // not begin with one, or when the number does not fit 64 bits.
@@ -50,138 +39,104 @@ std::uint64_t leadingDecimal(const std::string& text) {
     return value;
 }
 
-// While a download runs the product and its file cannot be changed: the
-// category box would refill the list and show another product, whose Download
-// File button would then be usable during this download.
-void lockProductChoice(bool locked) {
-    ui().enable(mainWin(), IDC_PRODUCT_LIST, !locked);
-    ui().enable(mainWin(), IDC_FILE_BOX, !locked);
-    ui().enable(mainWin(), IDC_CATEGORY_BOX, !locked);
-}
+bool usable(const SessionState& s) { return s.email.size() >= 6 && s.password.size() >= 8; }
 
-// The window's controls when the download has ended without a file to open.
-void stopAfterCancel() {
-    ui().killTimer(mainWin(), IDT_DOWNLOAD_POLL);
-    ui().setText(mainWin(), IDC_PROGRESS_TEXT, "Download Canceled");
-    ui().progressPos(mainWin(), IDC_PROGRESS_BAR, 0);
-    ui().enable(mainWin(), IDC_DOWNLOAD, true);
-    ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, false);
-    ui().enable(mainWin(), IDC_OPEN_FOLDER, false);
-}
-
-// The file that the job wrote. It is the chosen file's path (downloadedFilePath)
-// unless the file box was changed during the download; then it is still the
-// file that this download wrote, and not the newly chosen one.
-const std::string& jobFile() { return state().download.jobPath; }
-
+// The file that the job wrote: the chosen file's path when it started, even
+// when the file box or the panel shows another file by now.
 void removeJobFile() {
-    const std::string& path = jobFile();
+    const std::string& path = downloads().job.jobPath;
     if (!path.empty() && platform().files->exists(path)) platform().files->remove(path);
 }
 
 }  // namespace
 
-int requestFileId(const std::string& pid) {
-    AgentState& s = state();
+int requestFileId(const std::string& pid, DownloadHost& host, std::string& reply) {
+    SessionState& s = session();
+    reply.clear();
     try {
-        if (pid.size() <= 3 || !s.storeReady) {
-            s.fileReply.clear();
-            return -1;
-        }
-        if (s.email.size() < 6 || s.password.size() < 8) {
+        if (pid.size() <= 3 || !store().storeReady) return -1;
+        if (!usable(s)) {
             // One login dialog at a time: while it is open, Login and Edit
             // Account do not open another, and neither does this.
             if (s.loginDialogOpen == 0) {
                 s.loginDialogOpen = 1;
                 try {
-                    openLoginDialog(s.dialogParent);
+                    host.askForLogin();
                 } catch (...) {
                     s.loginDialogOpen = 0;
                     throw;
                 }
                 s.loginDialogOpen = 0;
             }
-            if (s.email.size() < 6 || s.password.size() < 8) {
-                s.fileReply.clear();
-                return -2;
-            }
+            if (!usable(s)) return -2;
         }
-        s.requestBody = "vid=" + s.identity.vendorId + "&vpwd=" + s.identity.vendorPassword + "&login=" + s.email +
-                        "&password=" + s.password + "&pid=" + pid + s.versionSuffix;
+        const StoreIdentity& identity = store().identity;
+        const std::string body = "vid=" + identity.vendorId + "&vpwd=" + identity.vendorPassword +
+                                 "&login=" + s.email + "&password=" + s.password + "&pid=" + pid +
+                                 store().versionSuffix;
         StoreRequest request;
         request.setSecure(true);
         request.setUrl(storeUrl("/orvanegetfile.asp"));
-        request.setBody(s.requestBody);
+        request.setBody(body);
         request.perform();
-        s.fileReply = cutTo(request.reply, 99);
+        reply = cutTo(request.reply, 99);
         return request.replyLength;
     } catch (...) {
-        s.fileReply.clear();
+        reply.clear();
         return 0;
     }
 }
 
-void startDownloadFlow() {
-    AgentState& s = state();
+void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHost& host) {
+    DownloadsState& d = downloads();
     Files& files = *platform().files;
     // The retry fetches the file that the first attempt was started for, even
     // when the panel shows another product by now (a logout refreshes it).
-    const SelectedProduct chosen = s.downloadMode == 0 ? s.selected : s.download.product;
+    const bool first = d.downloadMode == 0;
+    const SelectedProduct chosen = first ? shown : d.job.product;
+    const bool multi = first ? multiFile : d.jobMultiFile;
 
     // The name comes from the store and becomes part of a path: anything but
     // a plain name of the product folder is refused before a thing is
     // written or deleted.
     if (!isSafeFileName(chosen.files)) {
-        showError(kInitError);
+        host.showError(kInitError);
         return;
     }
 
-    const std::string purchaseFolder = s.downloadFolder + "\\OrvanePurchase";
+    const std::string purchaseFolder = d.downloadFolder + "\\OrvanePurchase";
     files.createFolder(purchaseFolder);
-    files.createFolder(purchaseFolder + "\\" + s.identity.vendorId);
+    files.createFolder(purchaseFolder + "\\" + store().identity.vendorId);
     const std::string folder = productFolder();
     const std::string target = folder + chosen.files;
 
-    if (s.downloadMode == 0 && files.exists(target)) {
-        if (ui().messageBox(mainWin(), kAskReplace, kReplaceCaption, kYesNo, nullptr) != kIdYes) return;
-    }
+    if (first && files.exists(target) && !host.askReplaceExisting()) return;
 
     const std::string record = target + ".cfg";
     if (files.exists(record) && files.size(record) > 0) files.remove(record);
 
-    if (s.downloadMode == 0) {
-        s.fileReply.clear();
+    if (first) {
         std::string pid = chosen.productId;
-        if (s.multiFile) {
+        if (multi) {
             pid += ':';
-            pid += int64ToText(ui().comboSelected(mainWin(), IDC_FILE_BOX) - 1);
+            pid += int64ToText(host.chosenFileEntry() - 1);
         }
-        requestFileId(pid);
+        requestFileId(pid, host, d.fileReply);
     }
 
-    std::vector<std::string> fields = splitFields(s.fileReply, '|');
+    const std::vector<std::string> fields = splitFields(d.fileReply, '|');
     if (fields.size() != 5) {
-        showError(kInitError);
+        host.showError(kInitError);
         return;
     }
 
-    if (s.multiFile) {
-        ui().setText(mainWin(), IDC_FILE_STATUS_MULTI, chosen.files + "\r\nFile Size: " + chosen.fileSizeText);
-    } else {
-        ui().setText(mainWin(), IDC_FILE_STATUS,
-                     "File: " + chosen.files + "\r\nFile Size: " + chosen.fileSizeText);
-    }
-    showStatusLine();
+    host.showFetching(multi ? chosen.files + "\r\nFile Size: " + chosen.fileSizeText
+                            : "File: " + chosen.files + "\r\nFile Size: " + chosen.fileSizeText);
 
-    const std::string url = std::string("http://") + (s.downloadMode != 0 ? config::mirror2 : config::mirror1) +
-                            "/sendfile.php?id=" + fields[4];
+    const std::string url =
+        std::string("http://") + (first ? config::mirror1 : config::mirror2) + "/sendfile.php?id=" + fields[4];
 
-    ui().enable(mainWin(), IDC_PROGRESS_BAR, true);
-    ui().progressRange(mainWin(), IDC_PROGRESS_BAR, 0, 100, 1);
-    ui().progressPos(mainWin(), IDC_PROGRESS_BAR, 0);
-    ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, true);
-    ui().enable(mainWin(), IDC_DOWNLOAD, false);
-    ui().enable(mainWin(), IDC_OPEN_FILE, false);
+    host.showStarting();
 
     // A size that is not a decimal number leaves the expected size unknown
     // (0): the mirror's own length then decides.
@@ -190,40 +145,40 @@ void startDownloadFlow() {
     if (StartDownload(folder, url, chosen.files, expected) == 1) {
         // A finish left over from an earlier download must not be taken for
         // this one's.
-        s.completedSeen = false;
-        s.download.product = chosen;
-        lockProductChoice(true);
-        ui().setTimer(mainWin(), IDT_DOWNLOAD_POLL, kPollMs);
+        d.completedSeen = false;
+        d.job.product = chosen;
+        d.jobMultiFile = multi;
+        host.lockProductChoice(true);
+        host.startPolling();
     } else {
         // On the retry the list was locked by the first start; left so, the
         // user could never choose anything again.
-        lockProductChoice(false);
-        showError(kStartError);
+        host.lockProductChoice(false);
+        host.showError(kStartError);
     }
 }
 
-void pollDownload() {
-    AgentState& s = state();
+void pollDownload(DownloadHost& host) {
+    DownloadsState& d = downloads();
     char buffer[kProgressBufferSize];
     const bool running = GetDownloadProgress(buffer);
     const std::vector<std::string> fields = splitFields(buffer, '|');
 
     if (fields.size() == 1) {
-        ui().killTimer(mainWin(), IDT_DOWNLOAD_POLL);
-        if (s.downloadMode == 0) {
-            s.downloadMode = 1;
-            startDownloadFlow();
+        host.stopPolling();
+        if (d.downloadMode == 0) {
+            d.downloadMode = 1;
+            startDownloadFlow(d.job.product, d.jobMultiFile, host);
             return;
         }
-        s.downloadMode = 2;
+        d.downloadMode = 2;
         // What a failed transfer left is not the product file; without its
         // record it would show as downloaded and could be opened.
         removeJobFile();
-        showError(kFailedError);
-        lockProductChoice(false);
-        ui().enable(mainWin(), IDC_DOWNLOAD, true);
-        ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, false);
-        refreshFileStatus();
+        host.showError(kFailedError);
+        host.lockProductChoice(false);
+        host.showFailed();
+        host.refreshFileStatus();
         return;
     }
 
@@ -231,49 +186,45 @@ void pollDownload() {
     if (running) {
         if (status == "Downloading") {
             const std::uint64_t percent = leadingDecimal(fields[0]);
-            ui().progressPos(mainWin(), IDC_PROGRESS_BAR, static_cast<int>(percent > 100 ? 100 : percent));
             // total x percent / 100 without overflowing for large totals.
             const std::uint64_t total = leadingDecimal(fields[1]);
             const std::uint64_t amount = total / 100 * percent + total % 100 * percent / 100;
-            ui().setText(mainWin(), IDC_PROGRESS_TEXT,
-                         "Remaining: " + fields[3] + " (" + formatByteSize(uint64ToText(amount)) + " of " +
-                             s.selected.fileSizeText + ") " + fields[2]);
-            s.completedSeen = false;
+            host.showProgress(static_cast<int>(percent > 100 ? 100 : percent),
+                              "Remaining: " + fields[3] + " (" + formatByteSize(uint64ToText(amount)) + " of " +
+                                  catalog().selected.fileSizeText + ") " + fields[2]);
+            d.completedSeen = false;
         } else if (status == "Canceled") {
-            stopAfterCancel();
-            refreshFileStatus();
+            host.stopPolling();
+            host.showCanceled();
+            host.refreshFileStatus();
         }
         return;
     }
 
-    if (s.completedSeen) {
-        s.completedSeen = false;
-        ui().killTimer(mainWin(), IDT_DOWNLOAD_POLL);
-        ui().progressPos(mainWin(), IDC_PROGRESS_BAR, 0);
-        ui().enable(mainWin(), IDC_DOWNLOAD, false);
-        ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, false);
-        ui().enable(mainWin(), IDC_OPEN_FOLDER, true);
-        ui().enable(mainWin(), IDC_PROGRESS_BAR, false);
-        refreshFileStatus();
-        ui().shellOpen(mainWin(), jobFile());
-        lockProductChoice(false);
+    if (d.completedSeen) {
+        d.completedSeen = false;
+        host.stopPolling();
+        host.showFinished();
+        host.refreshFileStatus();
+        host.openFile(d.job.jobPath);
+        host.lockProductChoice(false);
     } else if (status == "Canceled") {
-        stopAfterCancel();
+        host.stopPolling();
+        host.showCanceled();
         removeJobFile();
-        refreshFileStatus();
-        lockProductChoice(false);
+        host.refreshFileStatus();
+        host.lockProductChoice(false);
     } else if (status == "Completed") {
-        ui().progressPos(mainWin(), IDC_PROGRESS_BAR, 100);
-        ui().setText(mainWin(), IDC_PROGRESS_TEXT, "Download Completed");
+        host.showCompleted();
         // The record belongs to the file this job wrote (its path is the
         // product folder and the file name chosen at the start), whatever a
         // logout or a list refresh has put into the panel since.
-        writeDownloadRecord(s.download.product);
-        s.completedSeen = true;
-        s.downloadMode = 0;
+        writeDownloadRecord(d.job.product);
+        d.completedSeen = true;
+        d.downloadMode = 0;
     }
 }
 
-void cancelDownload() { state().download.running = false; }
+void cancelDownload() { downloads().job.running = false; }
 
 }  // namespace orvane

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <thread>
 
-#include "app/agent_state.h"
+#include "download/download_state.h"
+#include "net/store_state.h"
+#include "platform/platform.h"
 #include "download/engine.h"
 #include "download/file_name.h"
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane {
 
@@ -17,13 +19,12 @@ constexpr std::size_t kMaxText = 255;
 
 int StartDownload(const std::string& folder, const std::string& url, const std::string& fileName,
                   std::uint64_t expectedSize) {
-    AgentState& s = state();
-    DownloadState& job = s.download;
+    DownloadState& job = downloads().job;
     if (job.running.load()) return 0;
     // The previous worker may still be closing a cancelled transfer.
     if (job.worker.joinable()) job.worker.join();
 
-    if (!s.storeReady || url.size() < 4 || folder.size() < 4 || fileName.size() < 4) {
+    if (!store().storeReady || url.size() < 4 || folder.size() < 4 || fileName.size() < 4) {
         job.running = false;
         return -1;
     }
@@ -55,7 +56,7 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
 }
 
 bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
-    DownloadState& job = state().download;
+    DownloadState& job = downloads().job;
     std::lock_guard<std::mutex> lock(job.progressLock);
     std::size_t n = std::min(job.progressText.size(), kProgressBufferSize - 1);
     std::memcpy(buffer, job.progressText.data(), n);
@@ -64,7 +65,7 @@ bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
 }
 
 int downloadWorker() {
-    DownloadState& job = state().download;
+    DownloadState& job = downloads().job;
     // The engine's own copies, taken at the start: StartDownload writes the
     // job texts only while no worker runs.
     const std::string url = cutTo(job.jobUrl, kMaxText);

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/agent_state.h"
-#include "app/control_ids.h"
+#include "download/download_state.h"
+#include "platform/platform.h"
+#include "net/store_state.h"
 
 namespace orvane {
 
@@ -53,8 +54,7 @@ std::string recordValue(const std::vector<std::string>& lines, std::size_t n) {
 }  // namespace
 
 std::string productFolder() {
-    const AgentState& s = state();
-    return s.downloadFolder + "\\OrvanePurchase\\" + s.identity.vendorId + "\\";
+    return downloads().downloadFolder + "\\OrvanePurchase\\" + store().identity.vendorId + "\\";
 }
 
 std::string formatByteSize(const std::string& bytes) {
@@ -67,8 +67,6 @@ std::string formatByteSize(const std::string& bytes) {
     return platform().ui->formatByteSize(static_cast<std::int64_t>(count));
 }
 
-void writeDownloadRecord() { writeDownloadRecord(state().selected); }
-
 void writeDownloadRecord(const SelectedProduct& p) {
     const std::string text = "orvaneproduct=" + p.name + "\r\n" + "orvaneproductid=" + p.productId + "\r\n" +
                              "filename=" + p.files + "\r\n" + "date=" + recordDate(platform().clock->localTime()) +
@@ -77,31 +75,12 @@ void writeDownloadRecord(const SelectedProduct& p) {
     platform().files->writeText(recordPath(productFolder() + p.files), text);
 }
 
-void showStatusLine() {
-    const AgentState& s = state();
-    Ui& ui = *platform().ui;
-    ui.show(s.mainWindow, s.multiFile ? IDC_FILE_STATUS : IDC_FILE_STATUS_MULTI, false);
-    ui.show(s.mainWindow, s.multiFile ? IDC_FILE_STATUS_MULTI : IDC_FILE_STATUS, true);
-}
-
-void refreshFileStatus() {
-    AgentState& s = state();
-    Ui& ui = *platform().ui;
+FileStatus fileStatus(SelectedProduct& p, bool multiFile, const std::vector<FileEntry>& entries) {
     Files& files = *platform().files;
-    const Window w = s.mainWindow;
-    SelectedProduct& p = s.selected;
-
-    if (s.multiFile && ui.comboSelected(w, IDC_FILE_BOX) == 0) {
-        // Several files and none chosen yet: the prompt goes into the line
-        // that is shown for such a product.
-        ui.setText(w, IDC_FILE_STATUS_MULTI, "File Status: Select a File...");
-        showStatusLine();
-        return;
-    }
-
-    s.downloadedFilePath = productFolder() + p.files;
-    if (s.multiFile) {
-        for (const FileEntry& entry : s.fileEntries) {
+    FileStatus status;
+    status.path = productFolder() + p.files;
+    if (multiFile) {
+        for (const FileEntry& entry : entries) {
             if (entry.name == p.files) {
                 p.fileSize = entry.size;
                 p.fileSizeText = formatByteSize(entry.size);
@@ -110,27 +89,23 @@ void refreshFileStatus() {
         }
     }
 
-    const bool present = files.exists(s.downloadedFilePath);
+    const bool present = files.exists(status.path);
     std::string record;
-    const bool haveRecord = files.readText(recordPath(s.downloadedFilePath), record);
+    const bool haveRecord = files.readText(recordPath(status.path), record);
 
-    std::string text;
     if (!haveRecord && !present) {
-        if (!s.multiFile) text = "File: " + p.files + "\r\n";
-        text += "File Size: " + p.fileSizeText + "\r\n" + "Available Version: " + p.availableVersion + "\r\n" +
-                "Status: Not Downloaded";
-        ui.enable(w, IDC_OPEN_FILE, false);
+        if (!multiFile) status.text = "File: " + p.files + "\r\n";
+        status.text += "File Size: " + p.fileSizeText + "\r\n" + "Available Version: " + p.availableVersion +
+                       "\r\n" + "Status: Not Downloaded";
+        status.openEnabled = false;
     } else {
         const std::vector<std::string> lines = recordLines(record);
-        if (!s.multiFile) text = "File: " + recordValue(lines, 3) + "\r\n";
-        text += "Downloaded on: " + recordValue(lines, 4) + "\r\n" + "Version Downloaded: " + recordValue(lines, 5) +
-                "\r\n" + "Available Version: " + p.availableVersion;
-        ui.enable(w, IDC_OPEN_FILE, true);
+        if (!multiFile) status.text = "File: " + recordValue(lines, 3) + "\r\n";
+        status.text += "Downloaded on: " + recordValue(lines, 4) + "\r\n" + "Version Downloaded: " +
+                       recordValue(lines, 5) + "\r\n" + "Available Version: " + p.availableVersion;
+        status.openEnabled = true;
     }
-    ui.setText(w, s.multiFile ? IDC_FILE_STATUS_MULTI : IDC_FILE_STATUS, text);
-    showStatusLine();
-
-    if (s.panelRow != s.lastShownRow) ui.setText(w, IDC_PROGRESS_TEXT, "Download Progress");
+    return status;
 }
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "catalog/selected.h"
 
@@ -11,13 +12,19 @@ namespace orvane {
 std::string productFolder();
 // The shell's short size text of a byte count given as text (automatic base).
 std::string formatByteSize(const std::string& bytes);
-// Writes the five-line record of the chosen file (target + ".cfg").
-void writeDownloadRecord();
-// The same for a product whose files field holds the downloaded file's name.
+// Writes the five-line record of a downloaded file (the product's files field
+// holds the file's name) beside it, as the file's path + ".cfg".
 void writeDownloadRecord(const SelectedProduct& product);
-// Rebuilds the file status text of the chosen file.
-void refreshFileStatus();
-// Shows the status line that fits the selected product (one file or several).
-void showStatusLine();
+
+// What the file status line says of a chosen file.
+struct FileStatus {
+    std::string path;          // the file's path in the product folder
+    std::string text;          // the status text
+    bool openEnabled = false;  // a record or the file is there: Open Downloaded File may be used
+};
+
+// The status of the file named by chosen.files. For a product with several
+// files, the chosen file's size and size text are taken from its entry.
+FileStatus fileStatus(SelectedProduct& chosen, bool multiFile, const std::vector<FileEntry>& entries);
 
 }  // namespace orvane

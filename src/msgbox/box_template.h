@@ -11,14 +11,9 @@
 #include <vector>
 
 #include "msgbox/app_message_box_params.h"
+#include "platform/message_box_styles.h"
 
 namespace orvane {
-
-// Result codes of the buttons (the system message box's ids).
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
-inline constexpr int kIdYes = 6;
-inline constexpr int kIdNo = 7;
 
 // Control ids inside the box.
 inline constexpr std::uint16_t kIconControlId = 1000;

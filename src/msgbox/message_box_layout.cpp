@@ -45,8 +45,8 @@ BoxItem makeItem(std::uint16_t id, std::uint16_t classAtom, std::uint32_t style,
 
 const ButtonSet& buttonSetFor(std::uint32_t style) {
     switch (style & kStyleButtonsMask) {
-    case kButtonsYesNoCancel: return kSetYesNoCancel;
-    case kButtonsYesNo: return kSetYesNo;
+    case kMbYesNoCancel: return kSetYesNoCancel;
+    case kMbYesNo: return kSetYesNo;
     default: return kSetOk;
     }
 }
@@ -54,10 +54,10 @@ const ButtonSet& buttonSetFor(std::uint32_t style) {
 std::uint32_t iconFor(std::uint32_t style) {
     std::uint32_t bits = style & kStyleIconMask;
     switch (bits) {
-    case kIconHand:
-    case kIconQuestion:
-    case kIconExclamation:
-    case kIconInformation: return bits;
+    case kMbIconHand:
+    case kMbIconQuestion:
+    case kMbIconExclamation:
+    case kMbIconInformation: return bits;
     default: return 0;
     }
 }

@@ -10,19 +10,13 @@
 
 #include "msgbox/app_message_box_params.h"
 #include "msgbox/box_template.h"
+#include "platform/message_box_styles.h"
 
 namespace orvane {
 
 // Parts of the style word.
 inline constexpr std::uint32_t kStyleButtonsMask = 0x0000000F;
 inline constexpr std::uint32_t kStyleIconMask = 0x000000F0;
-inline constexpr std::uint32_t kButtonsOk = 0;
-inline constexpr std::uint32_t kButtonsYesNoCancel = 3;
-inline constexpr std::uint32_t kButtonsYesNo = 4;
-inline constexpr std::uint32_t kIconHand = 0x10;
-inline constexpr std::uint32_t kIconQuestion = 0x20;
-inline constexpr std::uint32_t kIconExclamation = 0x30;
-inline constexpr std::uint32_t kIconInformation = 0x40;
 
 // Caption slots: the index of a button's caption in the params and the box.
 inline constexpr int kSlotCancel = 1;
@@ -58,7 +52,7 @@ struct ButtonSet {
 // so that the box can always be answered.
 const ButtonSet& buttonSetFor(std::uint32_t style);
 
-// The stock icon of the style (kIconHand ... kIconInformation), or 0.
+// The stock icon of the style (kMbIconHand ... kMbIconInformation), or 0.
 std::uint32_t iconFor(std::uint32_t style);
 
 // Looks a caption up in the string table: true and the text when found.

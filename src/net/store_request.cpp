@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "orvane_config.h"
 
 namespace orvane {

@@ -113,10 +113,10 @@ void layoutOnScreen(BoxTemplate& box, HFONT font, const char* text, const char* 
 }
 
 HICON copyStockIcon(std::uint32_t iconBits) {
-    const int id = iconBits == kIconHand           ? 32513   // IDI_HAND
-                   : iconBits == kIconQuestion     ? 32514   // IDI_QUESTION
-                   : iconBits == kIconExclamation  ? 32515   // IDI_EXCLAMATION
-                   : iconBits == kIconInformation  ? 32516   // IDI_ASTERISK
+    const int id = iconBits == kMbIconHand           ? 32513   // IDI_HAND
+                   : iconBits == kMbIconQuestion     ? 32514   // IDI_QUESTION
+                   : iconBits == kMbIconExclamation  ? 32515   // IDI_EXCLAMATION
+                   : iconBits == kMbIconInformation  ? 32516   // IDI_ASTERISK
                                                    : 0;
     if (!id) return nullptr;
     // Stock icons are shared; the box keeps a copy of its own to free.

@@ -2,10 +2,11 @@
 
 #include <commctrl.h>
 
-#include "app/agent_state.h"
+#include "app/window_state.h"
+#include "platform/window_handles.h"
 #include "app/control_ids.h"
 #include "app/main_window.h"
-#include "catalog/store_startup.h"
+#include "app/store_startup.h"
 #include "win32/activation.h"
 
 namespace orvane {
@@ -36,20 +37,19 @@ void blit(HDC target, const PictureRecord& picture, int x, int y) {
 }
 
 void paint(HWND window) {
-    AgentState& s = state();
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     HWND pictureArea = GetDlgItem(window, IDC_PICTURE);
     HDC areaDc = GetDC(pictureArea);
-    blit(areaDc, s.productPicture, s.productPicture.x, s.productPicture.y);
+    blit(areaDc, windowState().productPicture, windowState().productPicture.x, windowState().productPicture.y);
     ReleaseDC(pictureArea, areaDc);
-    blit(dc, s.logoPicture, 10, 4);
+    blit(dc, windowState().logoPicture, 10, 4);
     mainWindowFirstPaint();
     EndPaint(window, &ps);
 }
 
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-    state().mainWindow = reinterpret_cast<Window>(window);
+    windows().mainWindow = reinterpret_cast<Window>(window);
     switch (message) {
     case WM_INITDIALOG: {
         HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP_ICON));
@@ -70,7 +70,7 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
         const DRAWITEMSTRUCT* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (draw->CtlID != IDC_PICTURE) return FALSE;
         FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(COLOR_BTNFACE));
-        const PictureRecord& picture = state().productPicture;
+        const PictureRecord& picture = windowState().productPicture;
         blit(draw->hDC, picture, picture.x, picture.y);
         return TRUE;
     }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/picture.h"
+#include "platform/picture.h"
 
 namespace orvane {
 

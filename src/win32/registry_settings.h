@@ -1,7 +1,7 @@
 // The settings key in the current user's registry.
 #pragma once
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // Files and the clock on Windows.
 #pragma once
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // The Ui port on real windows.
 #pragma once
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // The download engine's HTTP side on WinINet.
 #pragma once
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // The store exchange over WinINet.
 #pragma once
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

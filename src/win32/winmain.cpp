@@ -3,7 +3,8 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "app/agent_state.h"
+#include "download/download_state.h"
+#include "platform/window_handles.h"
 #include "win32/main_window_win32.h"
 #include "win32/registry_settings.h"
 #include "win32/win32_files.h"
@@ -32,26 +33,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES | ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    AgentState& s = state();
-    s.instance = instance;
+    windows().instance = instance;
     HWND window = createMainWindow();
     // Without its window the program has nothing to show and nothing that
     // could ever end the message loop.
     if (!window) return 0;
-    s.mainWindow = reinterpret_cast<Window>(window);
+    windows().mainWindow = reinterpret_cast<Window>(window);
     ShowWindow(window, show);
 
     MSG message;
     // A failed retrieval (-1) ends the loop like the quit message: there is
     // nothing sensible left to dispatch.
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (s.mainWindow && IsDialogMessageA(reinterpret_cast<HWND>(s.mainWindow), &message)) continue;
+        if (windows().mainWindow && IsDialogMessageA(reinterpret_cast<HWND>(windows().mainWindow), &message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
     // A running download is not waited for. Its worker still uses the shared
     // job record, which the static destructors would free under it, so the
     // process ends here at once.
-    if (s.download.running) ExitProcess(0);
+    if (downloads().job.running) ExitProcess(0);
     return 0;
 }

@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         makeStoreReady();
-        state().loggedIn = true;
+        session().loggedIn = true;
     }
 
     // A catalogue record (the raw records that bundles are expanded from).
@@ -24,20 +24,20 @@ protected:
         r.price = price;
         r.hidden = hidden;
         r.bundleOffer = bundleOffer;
-        state().catalogue.push_back(r);
+        catalog().catalogue.push_back(r);
     }
     static void own(const std::string& id) {
-        state().purchases.push_back(id + "*Owned " + id + "*setup.exe*1.0*100****US**9.99**1001");
+        session().purchases.push_back(id + "*Owned " + id + "*setup.exe*1.0*100****US**9.99**1001");
     }
     // The product ids of the 20 slots, "" for a free one.
     static std::vector<std::string> slotIds() {
         std::vector<std::string> ids;
-        for (const CartItem& item : state().cart) ids.push_back(item.productId);
+        for (const CartItem& item : commerce().cart) ids.push_back(item.productId);
         return ids;
     }
     static std::vector<std::string> filledIds() {
         std::vector<std::string> ids;
-        for (const CartItem& item : state().cart)
+        for (const CartItem& item : commerce().cart)
             if (!item.productId.empty()) ids.push_back(item.productId);
         return ids;
     }
@@ -53,10 +53,10 @@ protected:
 };
 
 TEST_F(CartTest, SingleAddFillsTheLowestFreeSlot) {
-    state().taxRate = "0.07";
-    state().cart[0].productId = "busy";
+    session().taxRate = "0.07";
+    commerce().cart[0].productId = "busy";
     ASSERT_EQ(cartAdd("abc01", "Sky Pack", "29.99", "SAVE10", "US", "bndl-sky"), kCartAdded);
-    const CartItem& item = state().cart[1];
+    const CartItem& item = commerce().cart[1];
     EXPECT_EQ(item.productId, "abc01");
     EXPECT_EQ(item.name, "Sky Pack");
     EXPECT_EQ(item.price, "29.99");
@@ -66,7 +66,7 @@ TEST_F(CartTest, SingleAddFillsTheLowestFreeSlot) {
     EXPECT_EQ(item.vendorId, "tolstd");
     EXPECT_EQ(item.vendorName, "Tollan Studios");
     EXPECT_EQ(item.linkedId, "bndl-sky");
-    EXPECT_TRUE(state().cartFilled);
+    EXPECT_TRUE(commerce().cartFilled);
 }
 
 TEST_F(CartTest, ItemTaxIsFixedWhenPlaced) {
@@ -77,11 +77,11 @@ TEST_F(CartTest, ItemTaxIsFixedWhenPlaced) {
     } cases[] = {{"0.0825", "19.99", "1.65"}, {"", "19.99", "0.00"}, {"0.07", "7.50", "0.53"}};
     for (const Case& c : cases) {
         cartClear();
-        state().taxRate = c.rate;
+        session().taxRate = c.rate;
         ASSERT_EQ(cartAdd("abc01", "Sky Pack", c.price, "", "US", ""), kCartAdded);
-        EXPECT_EQ(state().cart[0].tax, c.tax) << c.rate;
-        state().taxRate = "0.5";
-        EXPECT_EQ(state().cart[0].tax, c.tax) << "a later rate leaves placed items alone";
+        EXPECT_EQ(commerce().cart[0].tax, c.tax) << c.rate;
+        session().taxRate = "0.5";
+        EXPECT_EQ(commerce().cart[0].tax, c.tax) << "a later rate leaves placed items alone";
     }
 }
 
@@ -111,15 +111,15 @@ TEST_F(CartTest, ChecksApplyInTheirOrder) {
     for (const Case& c : cases) {
         restart();
         for (int i = 0; i < c.inCart; ++i) addSingle(i == 0 && c.alreadyIn ? "abc01" : "item" + std::to_string(i));
-        state().cartFilled = false;
+        commerce().cartFilled = false;
         if (c.owned) own("ABC01");  // ownership ignores letter case
-        state().storeReady = c.storeReady;
-        state().loggedIn = c.loggedIn;
+        store().storeReady = c.storeReady;
+        session().loggedIn = c.loggedIn;
         const std::vector<std::string> before = slotIds();
         EXPECT_EQ(cartAdd(c.id, c.name, c.price, "", "US", ""), c.result) << c.what;
         if (c.result != kCartAdded) {
             EXPECT_EQ(slotIds(), before) << c.what;
-            EXPECT_FALSE(state().cartFilled) << c.what;
+            EXPECT_FALSE(commerce().cartFilled) << c.what;
         }
     }
 }
@@ -135,7 +135,7 @@ TEST_F(CartTest, NineteenSinglesThenTheCartIsFull) {
 TEST_F(CartTest, BundleExpandsIntoDiscountedMembersWhateverTheCaseOfItsPrefix) {
     for (const char* bundleId : {"bndl-x", "BNDL-x"}) {
         restart();
-        state().taxRate = "0.0825";
+        session().taxRate = "0.0825";
         listBundleX(bundleId);
         ASSERT_EQ(cartAdd(bundleId, "Bundle X", "15.99", "CPN", "EU", "ignored"), kCartAdded) << bundleId;
         EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-a", "mem-b"})) << "the bundle itself takes no slot";
@@ -145,7 +145,7 @@ TEST_F(CartTest, BundleExpandsIntoDiscountedMembersWhateverTheCaseOfItsPrefix) {
             const char* tax;
         } expected[] = {{"Product A", "8.00", "0.66"}, {"Product B", "4.79", "0.40"}};
         for (int i = 0; i < 2; ++i) {
-            const CartItem& item = state().cart[static_cast<std::size_t>(i)];
+            const CartItem& item = commerce().cart[static_cast<std::size_t>(i)];
             EXPECT_EQ(item.name, expected[i].name);
             EXPECT_EQ(item.price, expected[i].price) << bundleId;
             EXPECT_EQ(item.tax, expected[i].tax);
@@ -154,7 +154,7 @@ TEST_F(CartTest, BundleExpandsIntoDiscountedMembersWhateverTheCaseOfItsPrefix) {
             EXPECT_EQ(item.couponCode, "") << "members never carry a coupon";
             EXPECT_EQ(item.vendorId, "tolstd");
         }
-        EXPECT_TRUE(state().cartFilled);
+        EXPECT_TRUE(commerce().cartFilled);
     }
 }
 
@@ -167,10 +167,10 @@ TEST_F(CartTest, LastListedDefinitionAndMemberRecordWin) {
     list("mem-b", "Product B", "5.99");
     list("mem-b", "Hidden B", "1.00", "", "Yes");
     ASSERT_EQ(cartAdd("bndl-x", "Bundle X", "15.99", "", "US", ""), kCartAdded);
-    EXPECT_EQ(state().cart[0].name, "Product A");
-    EXPECT_EQ(state().cart[0].price, "8.00");
-    EXPECT_EQ(state().cart[1].name, "Product B");
-    EXPECT_EQ(state().cart[1].price, "4.79");
+    EXPECT_EQ(commerce().cart[0].name, "Product A");
+    EXPECT_EQ(commerce().cart[0].price, "8.00");
+    EXPECT_EQ(commerce().cart[1].name, "Product B");
+    EXPECT_EQ(commerce().cart[1].price, "4.79");
     EXPECT_EQ(cartCount(), 2);
 }
 
@@ -182,10 +182,10 @@ TEST_F(CartTest, OwnedMembersAreSkipped) {
 
     cartClear();
     own("mem-b");
-    state().cartFilled = false;
+    commerce().cartFilled = false;
     EXPECT_EQ(cartAdd("bndl-x", "Bundle X", "15.99", "", "US", ""), kCartBundleNothingPlaced);
     EXPECT_EQ(cartCount(), 0);
-    EXPECT_FALSE(state().cartFilled);
+    EXPECT_FALSE(commerce().cartFilled);
 }
 
 TEST_F(CartTest, BundleDefinitionsThatPlaceNothingOrFail) {
@@ -222,8 +222,8 @@ TEST_F(CartTest, BundleRunningOutOfSlotsKeepsTheMembersPlaced) {
     list("mem-c", "Product C", "1.00");
     for (int i = 0; i < 18; ++i) addSingle("item" + std::to_string(i));
     EXPECT_EQ(cartAdd("bndl-x", "Bundle X", "15.99", "", "US", ""), kCartBundleNoRoom);
-    EXPECT_EQ(state().cart[18].productId, "mem-a");
-    EXPECT_EQ(state().cart[19].productId, "mem-b");
+    EXPECT_EQ(commerce().cart[18].productId, "mem-a");
+    EXPECT_EQ(commerce().cart[19].productId, "mem-b");
     EXPECT_EQ(cartCount(), 20);
 }
 
@@ -260,15 +260,15 @@ TEST_F(CartTest, RemovalTakesTheLinkedItems) {
         addSingle("prod-q");
         EXPECT_EQ(cartRemove(c.remove), c.result) << c.what;
         EXPECT_EQ(filledIds(), c.left) << c.what;
-        EXPECT_EQ(state().cartFilled, !c.left.empty()) << c.what;
+        EXPECT_EQ(commerce().cartFilled, !c.left.empty()) << c.what;
     }
 }
 
 TEST_F(CartTest, RemovingTheLastItemClearsCartFilled) {
     addSingle("prod-p");
-    ASSERT_TRUE(state().cartFilled);
+    ASSERT_TRUE(commerce().cartFilled);
     EXPECT_EQ(cartRemove("prod-p"), 1);
-    EXPECT_FALSE(state().cartFilled);
+    EXPECT_FALSE(commerce().cartFilled);
     EXPECT_EQ(cartFirstFree(), 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F(CartTest, StateOfProductsAndBundles) {
     EXPECT_EQ(cartState("mem-a"), 0);
 
     // Items added under another vendor identity do not count.
-    state().identity.vendorId = "other";
+    store().identity.vendorId = "other";
     EXPECT_EQ(cartState("prod-q"), 0);
 }
 
@@ -316,24 +316,24 @@ TEST_F(CartTest, CountIsZeroUntilTheStoreIsReadyAndClearEmptiesEverySlot) {
     addSingle("prod-p");
     addSingle("prod-q");
     EXPECT_EQ(cartCount(), 2);
-    state().storeReady = false;
+    store().storeReady = false;
     EXPECT_EQ(cartCount(), 0);
     EXPECT_EQ(cartRemove("prod-p"), 1);
-    EXPECT_FALSE(state().cartFilled) << "a removal while the store is not ready clears the flag";
-    state().storeReady = true;
-    state().cartFilled = true;
+    EXPECT_FALSE(commerce().cartFilled) << "a removal while the store is not ready clears the flag";
+    store().storeReady = true;
+    commerce().cartFilled = true;
     cartClear();
     EXPECT_EQ(cartCount(), 0);
     EXPECT_EQ(cartFirstFree(), 0);
-    EXPECT_TRUE(state().cartFilled) << "clearing leaves the flag alone";
-    for (const CartItem& item : state().cart) EXPECT_EQ(item.name + item.price + item.vendorId + item.linkedId, "");
+    EXPECT_TRUE(commerce().cartFilled) << "clearing leaves the flag alone";
+    for (const CartItem& item : commerce().cart) EXPECT_EQ(item.name + item.price + item.vendorId + item.linkedId, "");
 }
 
 TEST_F(CartTest, OverlongTextsAreCutToTheSlotCapacities) {
     const std::string longId(30, 'k');
     ASSERT_EQ(cartAdd(longId, std::string(150, 'n'), "1234.567", std::string(20, 'c'), "USA", std::string(20, 'l')),
               kCartAdded);
-    const CartItem& item = state().cart[0];
+    const CartItem& item = commerce().cart[0];
     EXPECT_EQ(item.productId, std::string(16, 'k'));
     EXPECT_EQ(item.name.size(), 100u);
     EXPECT_EQ(item.price, "1234.5");
@@ -353,28 +353,28 @@ TEST(IsBundleId, PrefixInAnyCase) {
 }
 
 TEST_F(CartTest, ProductListRecordsAndTotal) {
-    state().taxRate = "0.07";
-    state().checkoutReply = "old";
-    state().summaryText = "old";
-    state().checkoutOutcome = 3;
+    session().taxRate = "0.07";
+    commerce().checkoutReply = "old";
+    commerce().summaryText = "old";
+    commerce().checkoutOutcome = 3;
     buildProductList();
-    EXPECT_EQ(state().productList, "&productlist=");
-    EXPECT_EQ(state().totalText, "");
-    EXPECT_EQ(state().checkoutReply, "");
-    EXPECT_EQ(state().summaryText, "");
-    EXPECT_EQ(state().checkoutOutcome, 0);
+    EXPECT_EQ(commerce().productList, "&productlist=");
+    EXPECT_EQ(commerce().totalText, "");
+    EXPECT_EQ(commerce().checkoutReply, "");
+    EXPECT_EQ(commerce().summaryText, "");
+    EXPECT_EQ(commerce().checkoutOutcome, 0);
 
     cartAdd("abc01", "Sky Pack", "29.99", "", "US", "");
     cartAdd("abc02", "Sea & Sun", "5.01", "SAVE10", "EU", "");
     cartAdd("abc03", "Linked One", "1.00", "SAVE10", "EU", "bndl-y");
     buildProductList();
-    EXPECT_EQ(state().productList,
+    EXPECT_EQ(commerce().productList,
               "&productlist="
               "abc01|Sky+Pack|29.99||2.10|tolstd|Tollan+Studios|US*"
               "abc02|Sea+%26+Sun|5.01|SAVE10|0.35|tolstd|Tollan+Studios|EU*"
               "abc03|Linked+One|1.00|bndl-y|0.07|tolstd|Tollan+Studios|EU*");
-    EXPECT_DOUBLE_EQ(state().subtotal, 29.99 + 5.01 + 1.00);
-    EXPECT_EQ(state().totalText, "36.00");
+    EXPECT_DOUBLE_EQ(commerce().subtotal, 29.99 + 5.01 + 1.00);
+    EXPECT_EQ(commerce().totalText, "36.00");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "catalog/catalogue.h"
 
 #include "fakes.h"
-#include "net/text.h"
+#include "base/text.h"
 #include "store_replies.h"
 
 namespace orvane::test {
@@ -51,12 +51,12 @@ TEST_F(CatalogueTest, ClassifiesTheReply) {
     };
     for (const Case& c : cases) {
         resetAgentState();
-        state().mainWindow = FakeUi::kMain;
+        windows().mainWindow = FakeUi::kMain;
         makeStoreReady();
-        state().catalogue.push_back(ProductRecord{});  // a stale catalogue is always emptied
+        catalog().catalogue.push_back(ProductRecord{});  // a stale catalogue is always emptied
         transport.reply("/orvanepurchase1.asp", c.reply);
         EXPECT_EQ(fetchCatalogue(), c.result) << c.reply;
-        EXPECT_EQ(state().catalogue.size(), c.records) << c.reply;
+        EXPECT_EQ(catalog().catalogue.size(), c.records) << c.reply;
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(CatalogueTest, ParsesRowsInOrderAndCutsFieldsToTheirCapacity) {
                     "hdr\x02" + row(first) + "\x02" + row(second) + "\x02" + row(shortRow));
 
     ASSERT_EQ(fetchCatalogue(), 3);
-    const auto& c = state().catalogue;
+    const auto& c = catalog().catalogue;
     EXPECT_EQ(c[0].productId, "p1");
     EXPECT_EQ(c[0].name, std::string(100, 'N'));
     EXPECT_EQ(c[0].price, "123456");
@@ -81,7 +81,7 @@ TEST_F(CatalogueTest, ParsesRowsInOrderAndCutsFieldsToTheirCapacity) {
     EXPECT_EQ(c[1].bundleOffer, "");
     EXPECT_EQ(c[2].name, "Three");       // a short row keeps what it has
     EXPECT_EQ(c[2].hidden, "");          // and the rest is empty, so it is never listed
-    EXPECT_TRUE(state().catalogueLoaded);
+    EXPECT_TRUE(catalog().catalogueLoaded);
 }
 
 TEST_F(CatalogueTest, ASecondFetchReplacesTheFirstAndAFailedOneLeavesItEmpty) {
@@ -91,9 +91,9 @@ TEST_F(CatalogueTest, ASecondFetchReplacesTheFirstAndAFailedOneLeavesItEmpty) {
     transport.replyOnce("/orvanepurchase1.asp", "");
     EXPECT_EQ(fetchCatalogue(), 2);
     EXPECT_EQ(fetchCatalogue(), 1);
-    EXPECT_EQ(state().catalogue[0].productId, "c");
+    EXPECT_EQ(catalog().catalogue[0].productId, "c");
     EXPECT_EQ(fetchCatalogue(), 0);
-    EXPECT_TRUE(state().catalogue.empty());
+    EXPECT_TRUE(catalog().catalogue.empty());
 }
 
 TEST_F(CatalogueTest, RefusesBeforeTheStoreIsReadyWithoutARequest) {

@@ -4,6 +4,7 @@
 #include "app/control_ids.h"
 #include "catalog/detail_panel.h"
 #include "commerce/cart.h"
+#include "app/main_view.h"
 #include "fakes.h"
 #include "net/store_request.h"
 
@@ -17,10 +18,9 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         makeStoreReady();
-        AgentState& s = state();
-        s.loggedIn = true;
-        s.welcomeShown = true;
-        s.downloadFolder = "C:\\Users\\demo\\AppData\\Roaming";
+        session().loggedIn = true;
+        session().welcomeShown = true;
+        downloads().downloadFolder = "C:\\Users\\demo\\AppData\\Roaming";
         // Every picture request answers with its own address, so the loaded
         // bytes tell which address was fetched.
         transport.responder = [](const FakeTransport::Request& r) { return "IMG " + r.url; };
@@ -40,20 +40,31 @@ protected:
         r.cartCode = cartCode;
         r.summary = "About " + name;
         r.supportUrl = "https://support.example/" + id;
-        state().catalogue.push_back(r);
-        state().products.push_back(ProductEntry::fromRecord(r));
+        catalog().catalogue.push_back(r);
+        catalog().products.push_back(ProductEntry::fromRecord(r));
     }
     // A purchase record: id, name, files, version, size, cart code, price, order number.
     static void own(const std::string& id, const std::string& name, const std::string& files,
                     const std::string& size = "1572864", const std::string& price = "29.99",
                     const std::string& order = "5551") {
-        state().purchases.push_back(id + "*" + name + "*" + files + "*2.1*" + size + "*****UK**" + price + "**" +
+        session().purchases.push_back(id + "*" + name + "*" + files + "*2.1*" + size + "*****UK**" + price + "**" +
                                     order);
     }
+    // A list whose rows were filled from the products of these names (a
+    // leading "* " marks an owned row), each row leading to the first product
+    // of its name.
     void rows(const std::vector<std::string>& names) {
         auto& list = ui.at(kMain, IDC_PRODUCT_LIST);
         list.rows.clear();
-        for (const std::string& n : names) list.rows.push_back({n, "Games", "$1"});
+        windowState().rowProducts.clear();
+        for (const std::string& n : names) {
+            list.rows.push_back({n, "Games", "$1"});
+            const std::string name = n.rfind("* ", 0) == 0 ? n.substr(2) : n;
+            int index = -1;
+            for (std::size_t i = 0; i < catalog().products.size() && index < 0; ++i)
+                if (catalog().products[i].name == name) index = static_cast<int>(i);
+            windowState().rowProducts.push_back(index);
+        }
     }
     void select(int row) {
         ui.at(kMain, IDC_PRODUCT_LIST).selectedRow = row;
@@ -83,9 +94,9 @@ TEST_F(DetailPanelTest, SaleRuleDecidesCaptionAndSaleLine) {
         select(0);
         EXPECT_EQ(text(IDC_ADD_TO_CART), c.caption) << c.sale;
         EXPECT_EQ(text(IDC_SALE_LINE), c.saleLine) << c.sale;
-        EXPECT_EQ(state().selected.price, c.price);
-        EXPECT_EQ(state().selected.salePrice, c.sale);
-        EXPECT_EQ(state().removeMode, 0);
+        EXPECT_EQ(catalog().selected.price, c.price);
+        EXPECT_EQ(catalog().selected.salePrice, c.sale);
+        EXPECT_EQ(commerce().removeMode, 0);
     }
 }
 
@@ -93,11 +104,11 @@ TEST_F(DetailPanelTest, ProductForSaleFillsThePanelInStoreMode) {
     add("p1", "Sky Pack", "10.00", "7.50", "", "No", "EU");
     rows({"Sky Pack"});
     ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
-    state().selected.fileSizeText = "kept";
-    state().selected.couponCode = "CPN";
+    catalog().selected.fileSizeText = "kept";
+    catalog().selected.couponCode = "CPN";
     select(0);
-    const SelectedProduct& p = state().selected;
-    EXPECT_EQ(state().selectedIndex, 0);
+    const SelectedProduct& p = catalog().selected;
+    EXPECT_EQ(catalog().selectedIndex, 0);
     EXPECT_EQ(p.productId, "p1");
     EXPECT_EQ(p.name, "Sky Pack");
     EXPECT_EQ(p.cartCode, "EU");
@@ -125,8 +136,8 @@ TEST_F(DetailPanelTest, ProductForSaleFillsThePanelInStoreMode) {
 TEST_F(DetailPanelTest, WithoutWelcomeTheBuyControlsAreDisabledButThePriceShows) {
     add("p1", "Sky Pack", "10.00", "7.50");
     rows({"Sky Pack"});
-    state().welcomeShown = false;
-    state().loggedIn = false;
+    session().welcomeShown = false;
+    session().loggedIn = false;
     select(0);
     for (int id : {IDC_APPLY_COUPON, IDC_ADD_TO_CART, IDC_CHECKOUT, IDC_BUNDLE_PRICING})
         EXPECT_FALSE(ui.enabled(kMain, id)) << id;
@@ -138,7 +149,7 @@ TEST_F(DetailPanelTest, CheckoutFollowsTheCartCount) {
     add("p1", "Sky Pack", "10.00");
     add("p2", "Sea Pack", "10.00");
     rows({"Sky Pack", "Sea Pack"});
-    state().welcomeShown = false;  // Checkout is still enabled by the cart
+    session().welcomeShown = false;  // Checkout is still enabled by the cart
     cartAdd("p2xx", "Other", "1.00", "", "US", "");
     select(0);
     EXPECT_TRUE(ui.enabled(kMain, IDC_CHECKOUT));
@@ -164,7 +175,7 @@ TEST_F(DetailPanelTest, ProductInTheCartOffersRemove) {
         }
         select(0);
         EXPECT_EQ(text(IDC_ADD_TO_CART), c.caption) << c.linked;
-        EXPECT_EQ(state().removeMode, c.removeMode);
+        EXPECT_EQ(commerce().removeMode, c.removeMode);
     }
 }
 
@@ -184,10 +195,10 @@ TEST_F(DetailPanelTest, RowTextFindsTheProductByItsFullName) {
         {"Sky", 0, "Sky"},
     };
     for (const Case& c : cases) {
-        state().lastShownRow = -1;
+        catalog().lastShownRow = -1;
         rows({c.row});
         select(0);
-        EXPECT_EQ(state().selectedIndex, c.index) << c.row;
+        EXPECT_EQ(catalog().selectedIndex, c.index) << c.row;
         EXPECT_EQ(text(IDC_PRODUCT_TITLE), c.title) << c.row;
     }
 }
@@ -198,16 +209,16 @@ TEST_F(DetailPanelTest, TheRowAlreadyShownIsNotShownAgainUntilTheListIsRebuilt) 
     rows({"Sky Pack", "Sea Pack"});
     select(1);
     EXPECT_EQ(transport.requests.size(), 1u);
-    EXPECT_EQ(state().lastShownRow, 1);
+    EXPECT_EQ(catalog().lastShownRow, 1);
     select(1);
     EXPECT_EQ(transport.requests.size(), 1u) << "nothing is refreshed";
-    state().lastShownRow = -1;  // the list was rebuilt
+    catalog().lastShownRow = -1;  // the list was rebuilt
     select(1);
     EXPECT_EQ(transport.requests.size(), 2u);
-    state().selectedIndex = -1;  // after logout the same row is shown again
+    catalog().selectedIndex = -1;  // after logout the same row is shown again
     select(1);
     EXPECT_EQ(transport.requests.size(), 3u);
-    EXPECT_EQ(state().selectedIndex, 1);
+    EXPECT_EQ(catalog().selectedIndex, 1);
 }
 
 TEST_F(DetailPanelTest, NoSelectionOrAnUnknownRowKeepsWhatIsShown) {
@@ -220,9 +231,9 @@ TEST_F(DetailPanelTest, NoSelectionOrAnUnknownRowKeepsWhatIsShown) {
 
     select(-1);
     select(1);
-    EXPECT_EQ(state().selectedIndex, 0);
-    EXPECT_EQ(state().selected.productId, "p1") << "the buttons still act on the product shown";
-    EXPECT_EQ(state().selected.offerBundleId, "bndl-x");
+    EXPECT_EQ(catalog().selectedIndex, 0);
+    EXPECT_EQ(catalog().selected.productId, "p1") << "the buttons still act on the product shown";
+    EXPECT_EQ(catalog().selected.offerBundleId, "bndl-x");
     EXPECT_EQ(text(IDC_PRODUCT_TITLE), "Sky Pack");
     EXPECT_TRUE(ui.visible(kMain, IDC_BUNDLE_PRICING));
     EXPECT_EQ(transport.requests.size(), requests);
@@ -255,7 +266,7 @@ TEST_F(DetailPanelTest, BundleOfferAboveFivePercentOnly) {
         add("bndl-hidden", "Hidden Bundle", "20.00", "", "", "Yes");
         rows({"Sky Pack"});
         select(0);
-        const SelectedProduct& p = state().selected;
+        const SelectedProduct& p = catalog().selected;
         EXPECT_EQ(p.bundleOffer, c.offer);
         EXPECT_EQ(ui.visible(kMain, IDC_BUNDLE_PRICING), c.shown) << c.productId << " " << c.offer;
         if (c.shown) {
@@ -276,7 +287,7 @@ TEST_F(DetailPanelTest, OfferOfTenPercentOnTwentyCostsEighteen) {
     add("bndl-x", "Mega Bundle", "20.00");
     rows({"Sky Pack"});
     select(0);
-    EXPECT_EQ(state().selected.offerBundlePrice, "18.00");
+    EXPECT_EQ(catalog().selected.offerBundlePrice, "18.00");
 }
 
 TEST_F(DetailPanelTest, OfferPriceReadsTheRawCatalogue) {
@@ -284,7 +295,7 @@ TEST_F(DetailPanelTest, OfferPriceReadsTheRawCatalogue) {
     add("bndl-x", "Hidden X", "50.00", "", "", "Yes");
     add("bndl-x", "Mega Bundle", "20.00");
     add("bndl-x", "Later X", "40.00");
-    state().products[2].price = "5.00";  // a coupon price in the list copy is not used
+    catalog().products[2].price = "5.00";  // a coupon price in the list copy is not used
     struct Case {
         const char* id;
         double percent;
@@ -318,7 +329,7 @@ TEST_F(DetailPanelTest, OwnedSingleFileProduct) {
     rows({"* Sky Pack"});
     ui.at(kMain, IDC_DOWNLOAD).enabled = false;
     select(0);
-    const SelectedProduct& p = state().selected;
+    const SelectedProduct& p = catalog().selected;
     EXPECT_EQ(p.productId, "P1") << "the purchase record's own text";
     EXPECT_EQ(p.files, "setup.exe");
     EXPECT_EQ(p.availableVersion, "2.1");
@@ -328,7 +339,7 @@ TEST_F(DetailPanelTest, OwnedSingleFileProduct) {
     EXPECT_EQ(p.price, "29.99");
     EXPECT_EQ(p.orderNumber, "5551");
     EXPECT_EQ(p.salePrice + p.bundleOffer + p.offerBundleId, "") << "no sale and no offer for an owned product";
-    EXPECT_FALSE(state().multiFile);
+    EXPECT_FALSE(catalog().multiFile);
     EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
     EXPECT_FALSE(ui.visible(kMain, IDC_FILE_BOX));
     EXPECT_FALSE(ui.visible(kMain, IDC_BUNDLE_PRICING));
@@ -348,29 +359,29 @@ TEST_F(DetailPanelTest, OwnedProductWithSeveralFiles) {
     add("p1", "Sky Pack", "10.00");
     own("p1", "Sky Pack", "A:100/B:200");
     rows({"* Sky Pack"});
-    state().lastFileChoice = "A";  // chosen for the product shown before
+    windowState().lastFileChoice = "A";  // chosen for the product shown before
     select(0);
-    EXPECT_TRUE(state().multiFile);
+    EXPECT_TRUE(catalog().multiFile);
     EXPECT_EQ(ui.at(kMain, IDC_FILE_BOX).items, (std::vector<std::string>{"Select File...", "A", "B"}));
     EXPECT_EQ(ui.comboSelected(kMain, IDC_FILE_BOX), 0);
     EXPECT_TRUE(ui.visible(kMain, IDC_FILE_BOX));
-    ASSERT_EQ(state().fileEntries.size(), 2u);
-    EXPECT_EQ(state().fileEntries[0].name, "A");
-    EXPECT_EQ(state().fileEntries[0].size, "100");
-    EXPECT_EQ(state().fileEntries[1].name, "B");
-    EXPECT_EQ(state().fileEntries[1].size, "200");
-    EXPECT_EQ(state().selected.fileSizeText, "");
+    ASSERT_EQ(catalog().fileEntries.size(), 2u);
+    EXPECT_EQ(catalog().fileEntries[0].name, "A");
+    EXPECT_EQ(catalog().fileEntries[0].size, "100");
+    EXPECT_EQ(catalog().fileEntries[1].name, "B");
+    EXPECT_EQ(catalog().fileEntries[1].size, "200");
+    EXPECT_EQ(catalog().selected.fileSizeText, "");
     EXPECT_FALSE(ui.enabled(kMain, IDC_DOWNLOAD));
     EXPECT_EQ(text(IDC_FILE_STATUS_MULTI), "File Status: Select a File...");
     EXPECT_TRUE(ui.visible(kMain, IDC_FILE_STATUS_MULTI));
     EXPECT_FALSE(ui.visible(kMain, IDC_FILE_STATUS));
-    EXPECT_EQ(state().downloadedFilePath, "") << "no file status before a file is chosen";
+    EXPECT_EQ(downloads().downloadedFilePath, "") << "no file status before a file is chosen";
 
     // Choosing A now is a new choice for this product.
     ui.comboSelect(kMain, IDC_FILE_BOX, 1);
     chooseFile();
     EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
-    EXPECT_EQ(state().selected.fileSizeText, "100 bytes");
+    EXPECT_EQ(catalog().selected.fileSizeText, "100 bytes");
 }
 
 TEST_F(DetailPanelTest, FileEntriesKeepTheirPlacesEvenWithoutASize) {
@@ -380,42 +391,42 @@ TEST_F(DetailPanelTest, FileEntriesKeepTheirPlacesEvenWithoutASize) {
     select(0);
     EXPECT_EQ(ui.at(kMain, IDC_FILE_BOX).items,
               (std::vector<std::string>{"Select File...", "A", "readme.txt", "B"}));
-    ASSERT_EQ(state().fileEntries.size(), 3u);
-    EXPECT_EQ(state().fileEntries[1].name, "readme.txt");
-    EXPECT_EQ(state().fileEntries[1].size, "");
-    EXPECT_EQ(state().fileEntries[2].size, "200:x") << "the text after the first colon";
+    ASSERT_EQ(catalog().fileEntries.size(), 3u);
+    EXPECT_EQ(catalog().fileEntries[1].name, "readme.txt");
+    EXPECT_EQ(catalog().fileEntries[1].size, "");
+    EXPECT_EQ(catalog().fileEntries[2].size, "200:x") << "the text after the first colon";
 
     ui.comboSelect(kMain, IDC_FILE_BOX, 2);
     chooseFile();
-    EXPECT_EQ(state().selected.files, "readme.txt");
-    EXPECT_EQ(state().selected.fileSizeText, "") << "an unknown size is not shown as 0 bytes";
+    EXPECT_EQ(catalog().selected.files, "readme.txt");
+    EXPECT_EQ(catalog().selected.fileSizeText, "") << "an unknown size is not shown as 0 bytes";
 }
 
 TEST_F(DetailPanelTest, LongPurchaseRecordIsTakenWhole) {
     add("p1", "Sky Pack", "10.00");
     const std::string files = std::string(120, 'f') + ".exe";
     own("p1", "Sky Pack with a rather long title to go past the usual size", files, "1024", "29.99", "ORDER-77");
-    ASSERT_GT(state().purchases[0].size(), 199u);
+    ASSERT_GT(session().purchases[0].size(), 199u);
     rows({"* Sky Pack"});
     select(0);
-    EXPECT_EQ(state().selected.files, files);
-    EXPECT_EQ(state().selected.price, "29.99");
+    EXPECT_EQ(catalog().selected.files, files);
+    EXPECT_EQ(catalog().selected.price, "29.99");
     EXPECT_EQ(text(IDC_ORDER_LINK), "Order Number: ORDER-77");
 }
 
 TEST_F(DetailPanelTest, PictureIsFetchedInPlainModeAndDrawnAtOnce) {
     add("p1", "Sky Pack", "10.00");
     rows({"Sky Pack"});
-    state().productPicture.x = 7;
+    windowState().productPicture.x = 7;
     select(0);
     const std::string url = storeBase() + "/vendors/tolstd/p1/product_main.jpg";
     ASSERT_EQ(transport.requests.size(), 1u);
     EXPECT_FALSE(transport.requests[0].secure);
     EXPECT_EQ(transport.requests[0].url, url);
     EXPECT_EQ(lastPicture(), "IMG " + url);
-    EXPECT_EQ(state().productPicture.owner, kMain);
-    EXPECT_EQ(state().productPicture.x, 0);
-    EXPECT_EQ(state().productPicture.y, 0);
+    EXPECT_EQ(windowState().productPicture.owner, kMain);
+    EXPECT_EQ(windowState().productPicture.x, 0);
+    EXPECT_EQ(windowState().productPicture.y, 0);
     ASSERT_EQ(ui.picturesDrawn.size(), 1u);
     EXPECT_EQ(ui.picturesDrawn[0], (std::pair<Window, int>{kMain, IDC_PICTURE}));
 }
@@ -430,20 +441,20 @@ TEST_F(DetailPanelTest, LegacyProductUsesTheCommonPictureAndAPlainCaption) {
         select(0);
         EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart") << ownedPrice;
         EXPECT_EQ(lastPicture(), "IMG " + storeBase() + "/legacy.jpg") << ownedPrice;
-        EXPECT_EQ(state().selected.price, ownedPrice);
+        EXPECT_EQ(catalog().selected.price, ownedPrice);
     }
 }
 
 TEST_F(DetailPanelTest, OverlongPictureAddressIsNotFetched) {
     const std::string id(70, 'q');
     add(id, "Long Id", "10.00");
-    state().products[0].productId = id;  // the list copy keeps only 20 characters otherwise
+    catalog().products[0].productId = id;  // the list copy keeps only 20 characters otherwise
     rows({"Long Id"});
-    state().productPicture.width = 50;
+    windowState().productPicture.width = 50;
     select(0);
     EXPECT_TRUE(transport.requests.empty());
     EXPECT_EQ(lastPicture(), "") << "an empty picture replaces the previous one";
-    EXPECT_EQ(state().productPicture.width, 0);
+    EXPECT_EQ(windowState().productPicture.width, 0);
     EXPECT_EQ(ui.picturesDrawn.size(), 1u);
 }
 
@@ -465,11 +476,11 @@ protected:
 TEST_F(FileBoxTest, ChoosingAFileEnablesDownloadAndShowsItsStatus) {
     ui.at(kMain, IDC_PROGRESS_TEXT).text = "Download Completed";
     choose(2);
-    EXPECT_EQ(state().selected.files, "B");
-    EXPECT_EQ(state().lastFileChoice, "B");
+    EXPECT_EQ(catalog().selected.files, "B");
+    EXPECT_EQ(windowState().lastFileChoice, "B");
     EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
     EXPECT_EQ(text(IDC_PROGRESS_TEXT), "Download Progress");
-    EXPECT_EQ(state().selected.fileSize, "2048");
+    EXPECT_EQ(catalog().selected.fileSize, "2048");
     EXPECT_EQ(text(IDC_FILE_STATUS_MULTI), "File Size: 2.00 KB\r\nAvailable Version: 2.1\r\nStatus: Not Downloaded");
 }
 
@@ -490,7 +501,7 @@ TEST_F(FileBoxTest, ThePromptEntryDisablesTheDownloadButtons) {
     ui.at(kMain, IDC_PROGRESS_TEXT).text = "Download Canceled";
     choose(0);
     for (int id : {IDC_DOWNLOAD, IDC_CANCEL_DOWNLOAD, IDC_OPEN_FILE}) EXPECT_FALSE(ui.enabled(kMain, id)) << id;
-    EXPECT_EQ(state().lastFileChoice, "");
+    EXPECT_EQ(windowState().lastFileChoice, "");
     EXPECT_EQ(text(IDC_FILE_STATUS_MULTI), "File Status: Select a File...");
     EXPECT_EQ(text(IDC_PROGRESS_TEXT), "Download Progress");
     EXPECT_TRUE(ui.visible(kMain, IDC_FILE_STATUS_MULTI));

@@ -8,7 +8,7 @@
 #include "download/engine.h"
 #include "fake_range_source.h"
 #include "fakes.h"
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane::test {
 namespace {

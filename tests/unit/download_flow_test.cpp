@@ -9,9 +9,10 @@
 #include "download/flow.h"
 #include "download/job.h"
 #include "fake_range_source.h"
+#include "app/main_view.h"
 #include "fakes.h"
 #include "net/store_request.h"
-#include "net/text.h"
+#include "base/text.h"
 #include "orvane_config.h"
 
 namespace orvane::test {
@@ -34,36 +35,35 @@ protected:
     void SetUp() override {
         MirrorTest::SetUp();
         makeStoreReady();
-        AgentState& s = state();
-        s.email = "ada@example.test";
-        s.password = "lovelace1";
-        s.downloadFolder = "C:\\Users\\demo\\Downloads";
-        s.selected.productId = "tolstd-ember";
-        s.selected.name = "Ember";
-        s.selected.files = "ember.zip";
-        s.selected.fileSize = "1000";
-        s.selected.fileSizeText = shellByteSize(1000);
-        s.selected.availableVersion = "2.1";
-        s.downloadedFilePath = kTarget;  // as the file status refresh leaves it
+        session().email = "ada@example.test";
+        session().password = "lovelace1";
+        downloads().downloadFolder = "C:\\Users\\demo\\Downloads";
+        catalog().selected.productId = "tolstd-ember";
+        catalog().selected.name = "Ember";
+        catalog().selected.files = "ember.zip";
+        catalog().selected.fileSize = "1000";
+        catalog().selected.fileSizeText = shellByteSize(1000);
+        catalog().selected.availableVersion = "2.1";
+        downloads().downloadedFilePath = kTarget;  // as the file status refresh leaves it
         transport.reply("/orvanegetfile.asp", "ok|tolstd-ember|ember.zip|1000|F123");
         mirror.file = std::string(1000, 'z');
         clock.time = {2024, 3, 5, 2, 14, 7, 9};
     }
     void download() {
-        state().downloadMode = 0;  // the Download File button
-        startDownloadFlow();
+        downloadFile();  // the Download File button
     }
     // One timer tick after the worker has ended.
     void tickAfterWorker() {
         waitForWorker();
-        pollDownload();
+        downloadTick();
     }
     bool timerRunning() { return ui.timers.count(IDT_DOWNLOAD_POLL) > 0; }
 };
 
 TEST_F(DownloadFlowTest, RequestFileIdPostsTheExactBody) {
+    std::string reply;
     transport.reply("/orvanegetfile.asp", "ok|p|f|1|" + std::string(150, 'i'));
-    EXPECT_EQ(requestFileId("tolstd-ember:1"), 159);
+    EXPECT_EQ(requestFileId("tolstd-ember:1", mainWindowDownloadHost(), reply), 159);
     ASSERT_EQ(transport.count("/orvanegetfile.asp"), 1);
     const FakeTransport::Request r = transport.to("/orvanegetfile.asp")[0];
     EXPECT_TRUE(r.secure);
@@ -71,37 +71,38 @@ TEST_F(DownloadFlowTest, RequestFileIdPostsTheExactBody) {
     EXPECT_EQ(r.body,
               "vid=tolstd&vpwd=m2qd8v61&login=ada@example.test&password=lovelace1&pid=tolstd-ember:1"
               "&version=2.11&tamo=2");
-    EXPECT_EQ(state().fileReply, ("ok|p|f|1|" + std::string(150, 'i')).substr(0, 99));
+    EXPECT_EQ(reply, ("ok|p|f|1|" + std::string(150, 'i')).substr(0, 99));
 }
 
 TEST_F(DownloadFlowTest, RequestFileIdRefusals) {
-    state().fileReply = "stale";
-    EXPECT_EQ(requestFileId("abc"), -1);
-    EXPECT_EQ(state().fileReply, "");
+    std::string reply;
+    reply = "stale";
+    EXPECT_EQ(requestFileId("abc", mainWindowDownloadHost(), reply), -1);
+    EXPECT_EQ(reply, "");
 
-    state().storeReady = false;
-    EXPECT_EQ(requestFileId("tolstd-ember"), -1);
-    state().storeReady = true;
+    store().storeReady = false;
+    EXPECT_EQ(requestFileId("tolstd-ember", mainWindowDownloadHost(), reply), -1);
+    store().storeReady = true;
 
     // No usable login: the login dialog is offered, and its cancel ends it.
-    state().dialogParent = 777;
-    state().password = "short";
-    state().fileReply = "stale";
-    EXPECT_EQ(requestFileId("tolstd-ember"), -2);
+    windows().dialogParent = 777;
+    session().password = "short";
+    reply = "stale";
+    EXPECT_EQ(requestFileId("tolstd-ember", mainWindowDownloadHost(), reply), -2);
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(ui.dialogs[0].templateId, IDD_LOGIN);
     EXPECT_EQ(ui.dialogs[0].owner, 777u);
-    EXPECT_EQ(state().fileReply, "");
+    EXPECT_EQ(reply, "");
     EXPECT_EQ(transport.count("/orvanegetfile.asp"), 0);
 
     // A login made in the dialog is used at once.
     ui.dialogScripts[IDD_LOGIN] = [](Window, DialogLogic&) {
-        state().password = "lovelace1";
+        session().password = "lovelace1";
         return 1;
     };
-    EXPECT_GT(requestFileId("tolstd-ember"), 0);
+    EXPECT_GT(requestFileId("tolstd-ember", mainWindowDownloadHost(), reply), 0);
     EXPECT_EQ(transport.count("/orvanegetfile.asp"), 1);
-    EXPECT_EQ(state().loginDialogOpen, 0);
+    EXPECT_EQ(session().loginDialogOpen, 0);
 }
 
 TEST_F(DownloadFlowTest, CompletedDownloadGetsItsRecordAndOpensOnTheNextTick) {
@@ -143,7 +144,7 @@ TEST_F(DownloadFlowTest, CompletedDownloadGetsItsRecordAndOpensOnTheNextTick) {
     EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
     EXPECT_TRUE(ui.enabled(kMain, IDC_FILE_BOX));
     EXPECT_NE(ui.text(kMain, IDC_FILE_STATUS).find("Downloaded on: Tue Mar 05 14:07:09 2024"), std::string::npos);
-    EXPECT_EQ(state().downloadMode, 0);
+    EXPECT_EQ(downloads().downloadMode, 0);
     EXPECT_TRUE(ui.boxes.empty());
 }
 
@@ -183,7 +184,7 @@ TEST_F(DownloadFlowTest, FailureOnMirror1RetriesOnMirror2WithoutAskingAgain) {
     };
     download();
     tickAfterWorker();  // the failure: the retry starts at once
-    EXPECT_EQ(state().downloadMode, 1);
+    EXPECT_EQ(downloads().downloadMode, 1);
     EXPECT_TRUE(timerRunning());
     tickAfterWorker();  // completed on mirror 2
     tickAfterWorker();  // opened
@@ -193,7 +194,7 @@ TEST_F(DownloadFlowTest, FailureOnMirror1RetriesOnMirror2WithoutAskingAgain) {
     EXPECT_EQ(files.files[kTarget], mirror.file);
     EXPECT_TRUE(files.exists(kTarget + ".cfg"));
     EXPECT_EQ(ui.opened.size(), 1u);
-    EXPECT_EQ(state().downloadMode, 0);
+    EXPECT_EQ(downloads().downloadMode, 0);
 }
 
 TEST_F(DownloadFlowTest, FailureOnBothMirrorsLeavesNoFileRecordOrOpen) {
@@ -225,7 +226,7 @@ TEST_F(DownloadFlowTest, FailureOnBothMirrorsLeavesNoFileRecordOrOpen) {
         EXPECT_EQ(ui.boxes[0].caption, "<null>");
         EXPECT_EQ(ui.boxes[0].style, 0x30u);
         EXPECT_EQ(ui.boxes[0].owner, kMain);
-        EXPECT_EQ(state().downloadMode, 2);
+        EXPECT_EQ(downloads().downloadMode, 2);
         EXPECT_FALSE(timerRunning());
         EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
         EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
@@ -280,19 +281,19 @@ void showAnotherProduct(bool owned) {
         other.fileSize = "5";
         other.fileSizeText = "5 bytes";
     }
-    state().selected = other;
+    catalog().selected = other;
 }
 
 TEST_F(DownloadFlowTest, RecordDescribesTheDownloadedFileWhateverThePanelShowsAtTheEnd) {
     const std::string record =
         "orvaneproduct=Ember\r\norvaneproductid=tolstd-ember\r\nfilename=ember.zip\r\n"
         "date=Tue Mar 05 14:07:09 2024\r\nversion=2.1\r\n";
-    const SelectedProduct ember = state().selected;
+    const SelectedProduct ember = catalog().selected;
     for (bool owned : {true, false}) {
         SCOPED_TRACE(owned ? "another owned product" : "a product for sale");
         files.files.clear();
         ui.opened.clear();
-        state().selected = ember;
+        catalog().selected = ember;
         mirror.hold();
         download();
         mirror.waitUntilHeld();
@@ -319,7 +320,7 @@ TEST_F(DownloadFlowTest, RetryOnMirror2FetchesTheFileTheFirstAttemptStartedWith)
     download();
     showAnotherProduct(true);
     tickAfterWorker();  // the failure: the retry starts at once
-    EXPECT_EQ(state().downloadMode, 1);
+    EXPECT_EQ(downloads().downloadMode, 1);
     tickAfterWorker();  // completed on mirror 2
     tickAfterWorker();  // opened
     EXPECT_EQ(mirror.urls, (std::vector<std::string>{kMirror1 + "F123", kMirror2 + "F123"}));
@@ -356,7 +357,7 @@ TEST_F(DownloadFlowTest, TickWhileTheCancelledWorkerFinishesWaits) {
     download();
     mirror.waitUntilHeld();
     cancelDownload();
-    pollDownload();  // the worker has not ended yet: nothing happens
+    downloadTick();  // the worker has not ended yet: nothing happens
     EXPECT_TRUE(timerRunning());
     EXPECT_FALSE(ui.enabled(kMain, IDC_DOWNLOAD));
     mirror.release();
@@ -375,8 +376,8 @@ TEST_F(DownloadFlowTest, CancelAfterAnotherFileWasChosenDeletesOnlyTheDownloaded
     mirror.waitUntilHeld();
     // The file box stays usable during a download; choosing another file
     // points the file status at that file.
-    state().selected.files = "manual.pdf";
-    state().downloadedFilePath = other;
+    catalog().selected.files = "manual.pdf";
+    downloads().downloadedFilePath = other;
     cancelDownload();
     mirror.release();
     tickAfterWorker();
@@ -386,7 +387,7 @@ TEST_F(DownloadFlowTest, CancelAfterAnotherFileWasChosenDeletesOnlyTheDownloaded
 }
 
 TEST_F(DownloadFlowTest, LeftoverCompletionIsNotTakenForTheNextDownload) {
-    state().completedSeen = true;  // a finish that an earlier download left behind
+    downloads().completedSeen = true;  // a finish that an earlier download left behind
     mirror.hold();
     download();
     mirror.waitUntilHeld();
@@ -404,7 +405,7 @@ TEST_F(DownloadFlowTest, UnsafeFileNamesAreRefusedBeforeAnythingIsTouched) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ui.boxes.clear();
-        state().selected.files = name;
+        catalog().selected.files = name;
         files.files[kFolder + name] = "keep";
         files.files[kTarget + ".cfg"] = "record";
         download();
@@ -419,7 +420,7 @@ TEST_F(DownloadFlowTest, UnsafeFileNamesAreRefusedBeforeAnythingIsTouched) {
 }
 
 TEST_F(DownloadFlowTest, ThreeCharacterFileNameCannotStart) {
-    state().selected.files = "a.b";
+    catalog().selected.files = "a.b";
     download();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, kStartError);
@@ -449,7 +450,7 @@ TEST_F(DownloadFlowTest, RetryThatCannotStartGivesTheProductListBack) {
     download();
     waitForWorker();
     files.locked.insert(kTarget);  // what the first attempt left cannot be replaced
-    pollDownload();                // the failure: the retry cannot start
+    downloadTick();                // the failure: the retry cannot start
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, kStartError);
     EXPECT_FALSE(timerRunning());
@@ -490,8 +491,7 @@ TEST_F(DownloadFlowTest, ReplyMustHaveExactlyFiveFields) {
 }
 
 TEST_F(DownloadFlowTest, ProductWithSeveralFilesAsksForTheChosenEntry) {
-    AgentState& s = state();
-    s.multiFile = true;
+    catalog().multiFile = true;
     for (const char* item : {"Select File...", "a-manual.pdf", "b-tools.zip", "ember.zip"})
         ui.comboAdd(kMain, IDC_FILE_BOX, item);
     ui.comboSelect(kMain, IDC_FILE_BOX, 3);
@@ -505,21 +505,21 @@ TEST_F(DownloadFlowTest, ProductWithSeveralFilesAsksForTheChosenEntry) {
 }
 
 TEST_F(DownloadFlowTest, ProgressLabelShowsTimeAmountOfTotalAndSpeed) {
-    state().selected.fileSizeText = shellByteSize(1000000);
-    state().completedSeen = true;
+    catalog().selected.fileSizeText = shellByteSize(1000000);
+    downloads().completedSeen = true;
     job.publish("42.70000000|1000000|1.50 MB/sec|1 Min 5 Sec|Downloading");
     job.running = true;
-    pollDownload();
+    downloadTick();
     job.running = false;
     EXPECT_EQ(ui.text(kMain, IDC_PROGRESS_TEXT),
               "Remaining: 1 Min 5 Sec (" + shellByteSize(420000) + " of " + shellByteSize(1000000) + ") 1.50 MB/sec");
     EXPECT_EQ(ui.at(kMain, IDC_PROGRESS_BAR).progressPos, 42);
-    EXPECT_FALSE(state().completedSeen);
+    EXPECT_FALSE(downloads().completedSeen);
 
     // A decimal comma reads the same whole percent.
     job.publish("7,99000000|1000000|1.50 MB/sec|9 Sec|Downloading");
     job.running = true;
-    pollDownload();
+    downloadTick();
     job.running = false;
     EXPECT_EQ(ui.at(kMain, IDC_PROGRESS_BAR).progressPos, 7);
 }
@@ -532,7 +532,7 @@ TEST_F(DownloadFlowTest, ExpectedSizeComesFromTheSelectedSize) {
                  {"-5", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        state().selected.fileSize = c.size;
+        catalog().selected.fileSize = c.size;
         mirror.hold();
         download();
         EXPECT_EQ(job.expectedSize, c.expected);

@@ -9,7 +9,7 @@
 #include "download/job.h"
 #include "fake_range_source.h"
 #include "fakes.h"
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane::test {
 namespace {
@@ -87,7 +87,7 @@ TEST_F(DownloadJobTest, RefusedStartsLeaveEverythingAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state().storeReady = c.storeReady;
+        store().storeReady = c.storeReady;
         files.files[kTarget] = "old";
         EXPECT_EQ(StartDownload(c.folder, c.url, c.fileName, 100), -1);
         EXPECT_FALSE(job.running);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/agent_state.h"
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "fakes.h"
 
 namespace orvane::test {
@@ -215,7 +215,7 @@ private:
 class MirrorTest : public AgentTest {
 protected:
     FakeRangeSource mirror;
-    DownloadState& job = state().download;
+    DownloadState& job = downloads().job;
 
     void SetUp() override {
         AgentTest::SetUp();

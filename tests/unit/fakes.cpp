@@ -265,7 +265,7 @@ void AgentTest::SetUp() {
     p.clock = &clock;
     p.files = &files;
     p.ui = &ui;
-    state().mainWindow = FakeUi::kMain;
+    windows().mainWindow = FakeUi::kMain;
 }
 
 void AgentTest::TearDown() {
@@ -274,11 +274,10 @@ void AgentTest::TearDown() {
 }
 
 void AgentTest::makeStoreReady() {
-    AgentState& s = state();
-    s.identity = {"Tollan Studios", "tolstd", "m2qd8v61"};
-    s.vendorParams = "&vendor=Tollan+Studios&vendorid=tolstd&vendorpwd=m2qd8v61&channel=0";
-    s.currencySymbol = "$";
-    s.storeReady = true;
+    store().identity = {"Tollan Studios", "tolstd", "m2qd8v61"};
+    store().vendorParams = "&vendor=Tollan+Studios&vendorid=tolstd&vendorpwd=m2qd8v61&channel=0";
+    store().currencySymbol = "$";
+    store().storeReady = true;
 }
 
 }  // namespace orvane::test

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/agent_state.h"
-#include "app/picture.h"
-#include "app/platform.h"
+#include "platform/picture.h"
+#include "platform/platform.h"
 #include "msgbox/app_message_box_params.h"
 
 namespace orvane::test {

@@ -454,10 +454,10 @@ TEST(MessageBoxAnswers, EscCloseAndButtonsPerSet) {
 }
 
 TEST(MessageBoxAnswers, IconBitsAndButtonSets) {
-    EXPECT_EQ(iconFor(0x20000023), kIconQuestion);
-    EXPECT_EQ(iconFor(0x30), kIconExclamation);
-    EXPECT_EQ(iconFor(0x10), kIconHand);
-    EXPECT_EQ(iconFor(0x40), kIconInformation);
+    EXPECT_EQ(iconFor(0x20000023), kMbIconQuestion);
+    EXPECT_EQ(iconFor(0x30), kMbIconExclamation);
+    EXPECT_EQ(iconFor(0x10), kMbIconHand);
+    EXPECT_EQ(iconFor(0x40), kMbIconInformation);
     EXPECT_EQ(iconFor(0x04), 0u);
     EXPECT_EQ(iconFor(0x70), 0u);
     const ButtonSet& yesNoCancel = buttonSetFor(0x20000023);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "commerce/money.h"
+#include "base/money.h"
 
 using namespace orvane;
 

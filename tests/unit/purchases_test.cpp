@@ -1,4 +1,4 @@
-#include "catalog/purchases.h"
+#include "account/purchases.h"
 
 #include "account/remembered_login.h"
 #include "fakes.h"
@@ -12,8 +12,8 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         makeStoreReady();
-        state().email = "demo@orvane.test";
-        state().password = "demopass1";
+        session().email = "demo@orvane.test";
+        session().password = "demopass1";
     }
 };
 
@@ -22,7 +22,7 @@ const char kRecord[] = "abc01*Sky Pack*Setup.exe*2.1*1048576*a*b*c*d*US*e*29.99*
 }  // namespace
 
 TEST_F(PurchasesTest, SendsTheBodyUnencoded) {
-    state().email = "a+b@x.test";
+    session().email = "a+b@x.test";
     fetchPurchases();
     ASSERT_EQ(transport.requests.size(), 1u);
     EXPECT_TRUE(transport.requests[0].secure);
@@ -34,12 +34,12 @@ TEST_F(PurchasesTest, SuccessTakesTheHeaderAndOneRecordPerRow) {
     transport.reply("/orvanepurchase1.asp",
                     std::string("success*Dana Demo*x*0.0825*1|X") + kRecord + "|Ydef02*Other*VOUCHER*1*0*a*b*c*d*US*e*0*f*2");
     EXPECT_EQ(fetchPurchases(), 2);
-    EXPECT_TRUE(state().loggedIn);
-    EXPECT_EQ(state().userName, "Dana Demo");
-    EXPECT_EQ(state().taxRate, "0.0825");
-    EXPECT_EQ(state().accountVerified, 1);
-    ASSERT_EQ(state().purchases.size(), 2u);
-    EXPECT_EQ(state().purchases[0], kRecord);
+    EXPECT_TRUE(session().loggedIn);
+    EXPECT_EQ(session().userName, "Dana Demo");
+    EXPECT_EQ(session().taxRate, "0.0825");
+    EXPECT_EQ(session().accountVerified, 1);
+    ASSERT_EQ(session().purchases.size(), 2u);
+    EXPECT_EQ(session().purchases[0], kRecord);
 }
 
 TEST_F(PurchasesTest, RowsTooShortToNameAFileAreSkipped) {
@@ -62,22 +62,22 @@ TEST_F(PurchasesTest, RepliesOtherThanSuccess) {
         {"Successful", -4, false},
     };
     for (const Case& c : cases) {
-        state().loggedIn = true;
-        state().accountVerified = 0;
+        session().loggedIn = true;
+        session().accountVerified = 0;
         transport.reply("/orvanepurchase1.asp", c.reply);
         EXPECT_EQ(fetchPurchases(), c.result) << c.reply;
-        EXPECT_EQ(state().loggedIn, c.loggedIn) << c.reply;
-        EXPECT_TRUE(state().purchases.empty());
+        EXPECT_EQ(session().loggedIn, c.loggedIn) << c.reply;
+        EXPECT_TRUE(session().purchases.empty());
     }
-    EXPECT_EQ(state().email, "demo@orvane.test");  // kept for the next attempt
+    EXPECT_EQ(session().email, "demo@orvane.test");  // kept for the next attempt
 }
 
 TEST_F(PurchasesTest, EmptyAccountTakesNameTaxAndVerifiedFromTheReply) {
     transport.reply("/orvanepurchase1.asp", "Error: 2*Erin Empty*x*0.0700*1");
     EXPECT_EQ(fetchPurchases(), 0);
-    EXPECT_EQ(state().userName, "Erin Empty");
-    EXPECT_EQ(state().taxRate, "0.0700");
-    EXPECT_EQ(state().accountVerified, 1);
+    EXPECT_EQ(session().userName, "Erin Empty");
+    EXPECT_EQ(session().taxRate, "0.0700");
+    EXPECT_EQ(session().accountVerified, 1);
 }
 
 TEST_F(PurchasesTest, RejectionForgetsTheRememberedLoginAndTheHeldCredentials) {
@@ -87,24 +87,24 @@ TEST_F(PurchasesTest, RejectionForgetsTheRememberedLoginAndTheHeldCredentials) {
     EXPECT_EQ(fetchPurchases(), -3);
     EXPECT_EQ(settings.values.count("email"), 0u);
     EXPECT_EQ(settings.values.count("password"), 0u);
-    EXPECT_EQ(state().email, "");
-    EXPECT_EQ(state().password, "");
+    EXPECT_EQ(session().email, "");
+    EXPECT_EQ(session().password, "");
 }
 
 TEST_F(PurchasesTest, RefusalsSendNothing) {
-    state().email = "a@b.c";  // 5 characters
+    session().email = "a@b.c";  // 5 characters
     EXPECT_EQ(fetchPurchases(), -2);
-    state().email = "demo@orvane.test";
-    state().password = "seven77";
+    session().email = "demo@orvane.test";
+    session().password = "seven77";
     EXPECT_EQ(fetchPurchases(), -2);
-    state().storeReady = false;
+    store().storeReady = false;
     EXPECT_EQ(fetchPurchases(), -1);
     EXPECT_TRUE(transport.requests.empty());
 }
 
 TEST_F(PurchasesTest, LookupIgnoresLetterCaseAndVouchers) {
-    state().loggedIn = true;
-    state().purchases = {"ABC01*Sky Pack*Setup.exe*2.1", "v1*Voucher*VOUCHER*1", "v2*Lower voucher*voucher*1"};
+    session().loggedIn = true;
+    session().purchases = {"ABC01*Sky Pack*Setup.exe*2.1", "v1*Voucher*VOUCHER*1", "v2*Lower voucher*voucher*1"};
     std::string out = "untouched";
     EXPECT_EQ(lookupPurchase("abc01", out), 1);
     EXPECT_EQ(out, "ABC01*Sky Pack*Setup.exe*2.1");
@@ -112,7 +112,7 @@ TEST_F(PurchasesTest, LookupIgnoresLetterCaseAndVouchers) {
     EXPECT_EQ(lookupPurchase("V2", out), 1);  // only the exact word marks a voucher
     EXPECT_EQ(lookupPurchase("zzz", out), 0);
     EXPECT_EQ(lookupPurchase("", out), -2);
-    state().loggedIn = false;
+    session().loggedIn = false;
     EXPECT_EQ(lookupPurchase("abc01", out), -1);
 }
 
@@ -137,16 +137,16 @@ TEST(RememberedPassword, IsRc4UnderTheFixedKey) {
 class RememberedLoginTest : public AgentTest {};
 
 TEST_F(RememberedLoginTest, SaveReadAndForget) {
-    state().email = "demo@orvane.test";
-    state().password = "demopass1";
+    session().email = "demo@orvane.test";
+    session().password = "demopass1";
     EXPECT_EQ(saveRememberedLogin(), 1);
     EXPECT_EQ(settings.values["email"], "demo@orvane.test");
     EXPECT_EQ(settings.values["password"], scramblePassword("demopass1"));
-    state().email.clear();
-    state().password.clear();
+    session().email.clear();
+    session().password.clear();
     EXPECT_EQ(readRememberedLogin(), 1);
-    EXPECT_EQ(state().password, "demopass1");
-    EXPECT_TRUE(state().credentialsAccepted);
+    EXPECT_EQ(session().password, "demopass1");
+    EXPECT_TRUE(session().credentialsAccepted);
     EXPECT_EQ(forgetRememberedLogin(), 1);
     EXPECT_EQ(forgetRememberedLogin(), 1);  // nothing left to delete: still 1
     EXPECT_TRUE(settings.values.empty());
@@ -158,10 +158,10 @@ TEST_F(RememberedLoginTest, ShortValuesAreDiscarded) {
     } cases[] = {{"a@b.c", "demopass1"}, {"demo@orvane.test", "seven77"}, {"", ""}};
     for (const Case& c : cases) {
         settings.values = {{"email", c.email}, {"password", scramblePassword(c.password)}};
-        state().email = "held@orvane.test";
+        session().email = "held@orvane.test";
         EXPECT_EQ(readRememberedLogin(), -1) << c.email;
-        EXPECT_EQ(state().email, "");
-        EXPECT_EQ(state().password, "");
+        EXPECT_EQ(session().email, "");
+        EXPECT_EQ(session().password, "");
     }
 }
 
@@ -169,8 +169,8 @@ TEST_F(RememberedLoginTest, NoKeyNoCredentials) {
     settings.keyExists = false;
     EXPECT_EQ(readRememberedLogin(), 0);
     settings.writable = false;
-    state().email = "demo@orvane.test";
-    state().password = "demopass1";
+    session().email = "demo@orvane.test";
+    session().password = "demopass1";
     EXPECT_EQ(saveRememberedLogin(), -1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/control_ids.h"
 #include "download/records.h"
+#include "app/main_view.h"
 #include "fakes.h"
 
 namespace orvane::test {
@@ -15,26 +16,24 @@ protected:
     void SetUp() override {
         AgentTest::SetUp();
         makeStoreReady();
-        AgentState& s = state();
-        s.downloadFolder = "C:\\Data";
-        s.selected.productId = "p1";
-        s.selected.name = "Sky Pack";
-        s.selected.files = "setup.exe";
-        s.selected.availableVersion = "2.1";
-        s.selected.fileSize = "1572864";
-        s.selected.fileSizeText = "1.50 MB";
+        downloads().downloadFolder = "C:\\Data";
+        catalog().selected.productId = "p1";
+        catalog().selected.name = "Sky Pack";
+        catalog().selected.files = "setup.exe";
+        catalog().selected.availableVersion = "2.1";
+        catalog().selected.fileSize = "1572864";
+        catalog().selected.fileSizeText = "1.50 MB";
         // Wednesday, 2 January 1980, 02:03:55.
         clock.time = LocalTime{1980, 1, 2, 3, 2, 3, 55};
     }
     const std::string& text(int id) { return ui.text(kMain, id); }
     // Several files: A (100 bytes) and B (2048 bytes), with entry `chosen` selected.
     void severalFiles(int chosen) {
-        AgentState& s = state();
-        s.multiFile = true;
-        s.fileEntries = {{"A", "100"}, {"B", "2048"}};
+        catalog().multiFile = true;
+        catalog().fileEntries = {{"A", "100"}, {"B", "2048"}};
         ui.at(kMain, IDC_FILE_BOX).items = {"Select File...", "A", "B"};
         ui.comboSelect(kMain, IDC_FILE_BOX, chosen);
-        if (chosen > 0) s.selected.files = chosen == 1 ? "A" : "B";
+        if (chosen > 0) catalog().selected.files = chosen == 1 ? "A" : "B";
     }
 };
 
@@ -42,7 +41,7 @@ TEST_F(RecordsTest, ProductFolderIsPerVendor) { EXPECT_EQ(productFolder(), kFold
 
 TEST_F(RecordsTest, RecordHasFiveLinesEndingInCrLf) {
     files.files[kFolder + "setup.exe.cfg"] = "an older and much longer record that must go entirely\r\n";
-    writeDownloadRecord();
+    writeDownloadRecord(catalog().selected);
     EXPECT_EQ(files.files[kFolder + "setup.exe.cfg"],
               "orvaneproduct=Sky Pack\r\n"
               "orvaneproductid=p1\r\n"
@@ -63,7 +62,7 @@ TEST_F(RecordsTest, RecordDateUsesEnglishNamesAndFixedWidths) {
     };
     for (const Case& c : cases) {
         clock.time = c.time;
-        writeDownloadRecord();
+        writeDownloadRecord(catalog().selected);
         const std::string& record = files.files[kFolder + "setup.exe.cfg"];
         EXPECT_NE(record.find(std::string("\r\ndate=") + c.date + "\r\n"), std::string::npos) << c.date;
     }
@@ -71,7 +70,7 @@ TEST_F(RecordsTest, RecordDateUsesEnglishNamesAndFixedWidths) {
 
 TEST_F(RecordsTest, RecordThatCannotBeWrittenIsSilentlyMissing) {
     files.locked.insert(kFolder + "setup.exe.cfg");
-    writeDownloadRecord();
+    writeDownloadRecord(catalog().selected);
     EXPECT_EQ(files.files.count(kFolder + "setup.exe.cfg"), 0u);
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -111,23 +110,23 @@ TEST_F(RecordsTest, StatusOfASingleFile) {
     };
     for (const Case& c : cases) {
         restart();
-        state().selected.availableVersion = c.available;
+        catalog().selected.availableVersion = c.available;
         if (c.record) files.files[kFolder + "setup.exe.cfg"] = c.record;
         if (c.file) files.files[kFolder + "setup.exe"] = "data";
         ui.at(kMain, IDC_OPEN_FILE).enabled = !c.openEnabled;
         refreshFileStatus();
         EXPECT_EQ(text(IDC_FILE_STATUS), c.status) << c.what;
         EXPECT_EQ(ui.enabled(kMain, IDC_OPEN_FILE), c.openEnabled) << c.what;
-        EXPECT_EQ(state().downloadedFilePath, kFolder + "setup.exe");
+        EXPECT_EQ(downloads().downloadedFilePath, kFolder + "setup.exe");
         EXPECT_TRUE(ui.visible(kMain, IDC_FILE_STATUS));
         EXPECT_FALSE(ui.visible(kMain, IDC_FILE_STATUS_MULTI));
     }
 }
 
 TEST_F(RecordsTest, WrittenRecordShowsAsDownloaded) {
-    writeDownloadRecord();
+    writeDownloadRecord(catalog().selected);
     files.files[kFolder + "setup.exe"] = "data";
-    state().selected.availableVersion = "2.2";
+    catalog().selected.availableVersion = "2.2";
     refreshFileStatus();
     EXPECT_EQ(text(IDC_FILE_STATUS),
               "File: setup.exe\r\nDownloaded on: Wed Jan 02 02:03:55 1980\r\nVersion Downloaded: 2.1\r\n"
@@ -138,9 +137,9 @@ TEST_F(RecordsTest, StatusOfAFileOfSeveral) {
     severalFiles(2);
     ui.at(kMain, IDC_FILE_STATUS).text = "single line untouched";
     refreshFileStatus();
-    EXPECT_EQ(state().selected.fileSize, "2048");
-    EXPECT_EQ(state().selected.fileSizeText, "2.00 KB");
-    EXPECT_EQ(state().downloadedFilePath, kFolder + "B");
+    EXPECT_EQ(catalog().selected.fileSize, "2048");
+    EXPECT_EQ(catalog().selected.fileSizeText, "2.00 KB");
+    EXPECT_EQ(downloads().downloadedFilePath, kFolder + "B");
     EXPECT_EQ(text(IDC_FILE_STATUS_MULTI), "File Size: 2.00 KB\r\nAvailable Version: 2.1\r\nStatus: Not Downloaded");
     EXPECT_EQ(text(IDC_FILE_STATUS), "single line untouched");
     EXPECT_TRUE(ui.visible(kMain, IDC_FILE_STATUS_MULTI));
@@ -154,11 +153,11 @@ TEST_F(RecordsTest, StatusOfAFileOfSeveral) {
 
 TEST_F(RecordsTest, PromptEntryAsksForAFile) {
     severalFiles(0);
-    state().downloadedFilePath = "kept";
+    downloads().downloadedFilePath = "kept";
     ui.at(kMain, IDC_FILE_STATUS_MULTI).text = "an older status";
     refreshFileStatus();
     EXPECT_EQ(text(IDC_FILE_STATUS_MULTI), "File Status: Select a File...");
-    EXPECT_EQ(state().downloadedFilePath, "kept");
+    EXPECT_EQ(downloads().downloadedFilePath, "kept");
     EXPECT_TRUE(ui.visible(kMain, IDC_FILE_STATUS_MULTI));
     EXPECT_FALSE(ui.visible(kMain, IDC_FILE_STATUS));
 }
@@ -170,8 +169,8 @@ TEST_F(RecordsTest, ProgressLabelResetsWhenThePanelMovedOn) {
     } cases[] = {{3, 3, "Download Completed"}, {3, -1, "Download Progress"}, {2, 0, "Download Progress"}};
     for (const Case& c : cases) {
         ui.at(kMain, IDC_PROGRESS_TEXT).text = "Download Completed";
-        state().panelRow = c.panelRow;
-        state().lastShownRow = c.lastShownRow;
+        windowState().panelRow = c.panelRow;
+        catalog().lastShownRow = c.lastShownRow;
         refreshFileStatus();
         EXPECT_EQ(text(IDC_PROGRESS_TEXT), c.label) << c.panelRow << " " << c.lastShownRow;
     }
@@ -191,7 +190,7 @@ TEST_F(RecordsTest, ByteSizeTextReadsTheCountWithAutomaticBase) {
 
 TEST_F(RecordsTest, StatusLineFollowsTheFileCount) {
     for (bool several : {true, false}) {
-        state().multiFile = several;
+        catalog().multiFile = several;
         showStatusLine();
         EXPECT_EQ(ui.visible(kMain, IDC_FILE_STATUS_MULTI), several);
         EXPECT_EQ(ui.visible(kMain, IDC_FILE_STATUS), !several);

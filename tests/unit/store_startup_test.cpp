@@ -1,12 +1,13 @@
-#include "catalog/store_startup.h"
+#include "app/store_startup.h"
 
 #include "account/login.h"
 #include "account/remembered_login.h"
 #include "app/control_ids.h"
 #include "app/main_window.h"
 #include "catalog/product_list.h"
+#include "app/main_view.h"
 #include "fakes.h"
-#include "net/text.h"
+#include "base/text.h"
 #include "orvane_config.h"
 #include "store_replies.h"
 
@@ -111,7 +112,7 @@ TEST_F(StoreTest, FirstRunTitlesTheWindowAndPreparesTheListOnce) {
     EXPECT_EQ(ui.at(W, IDC_CATEGORY_BOX).items,
               (std::vector<std::string>{"All Categories", "My Library", "------", "Games"}));
     EXPECT_EQ(ui.at(W, IDC_CATEGORY_BOX).selectedItem, 0);
-    EXPECT_EQ(state().vendorParams, "&vendor=Tollan+Studios&vendorid=tolstd&vendorpwd=m2qd8v61&channel=0");
+    EXPECT_EQ(store().vendorParams, "&vendor=Tollan+Studios&vendorid=tolstd&vendorpwd=m2qd8v61&channel=0");
 }
 
 TEST_F(StoreTest, IdentityTextDropsEveryZeroByte) {
@@ -125,15 +126,15 @@ TEST_F(StoreTest, VendorLoginChecksItsArguments) {
     EXPECT_EQ(vendorLogin("Tollan Studios", "tolst", "pw"), -1);
     EXPECT_EQ(vendorLogin("", "tolstd", "pw"), -1);
     EXPECT_EQ(vendorLogin("Tollan Studios", "tolstd", ""), -1);
-    EXPECT_FALSE(state().storeReady);
-    state().cart[3].productId = "stale";
+    EXPECT_FALSE(store().storeReady);
+    commerce().cart[3].productId = "stale";
     EXPECT_EQ(vendorLogin("Tollan Studios", "tolstd", "pw"), 1);
-    EXPECT_TRUE(state().storeReady);
-    EXPECT_EQ(state().currencySymbol, "$");
-    EXPECT_EQ(state().cart[3].productId, "");  // the first login empties the cart
-    state().cart[3].productId = "kept";
+    EXPECT_TRUE(store().storeReady);
+    EXPECT_EQ(store().currencySymbol, "$");
+    EXPECT_EQ(commerce().cart[3].productId, "");  // the first login empties the cart
+    commerce().cart[3].productId = "kept";
     vendorLogin("Tollan Studios", "tolstd", "pw");
-    EXPECT_EQ(state().cart[3].productId, "kept");
+    EXPECT_EQ(commerce().cart[3].productId, "kept");
     EXPECT_TRUE(transport.requests.empty());
 }
 
@@ -142,12 +143,12 @@ TEST_F(StoreTest, RememberedLoginLogsInWithoutTheDialog) {
     remember("demo@orvane.test", "demopass1");
     runStoreStartup();
     EXPECT_TRUE(ui.dialogs.empty());
-    EXPECT_TRUE(state().loggedIn);
+    EXPECT_TRUE(session().loggedIn);
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
     EXPECT_FALSE(ui.enabled(W, IDC_LOGIN));
     EXPECT_TRUE(ui.enabled(W, IDC_LOGOUT));
     EXPECT_TRUE(ui.enabled(W, IDC_EDIT_ACCOUNT));
-    EXPECT_EQ(state().loginEmail, "demo@orvane.test");
+    EXPECT_EQ(session().loginEmail, "demo@orvane.test");
     EXPECT_EQ(column(0), (std::vector<std::string>{"* Owned One", "Puzzle Box"}));
 }
 
@@ -174,7 +175,7 @@ TEST_F(StoreTest, LoginDialogWithStayLoggedInRemembersThePassword) {
     rows = {row("own1", "Owned One")};
     loginDialogTypes("demo@orvane.test", "demopass1");
     runStoreStartup();
-    EXPECT_TRUE(state().loggedIn);
+    EXPECT_TRUE(session().loggedIn);
     EXPECT_EQ(settings.values["email"], "demo@orvane.test");
     EXPECT_EQ(settings.values["password"], scramblePassword("demopass1"));
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
@@ -189,7 +190,7 @@ TEST_F(StoreTest, ARejectedRememberedLoginIsForgotten) {
     EXPECT_EQ(settings.values.count("email"), 0u);
     EXPECT_EQ(settings.values.count("password"), 0u);
     EXPECT_EQ(ui.dialogs.size(), 1u);
-    EXPECT_FALSE(state().loggedIn);
+    EXPECT_FALSE(session().loggedIn);
 }
 
 TEST_F(StoreTest, AWrongPasswordInTheDialogSaysInvalidLoginAndStaysOpen) {
@@ -235,10 +236,10 @@ TEST_F(StoreTest, ANetworkFailureAtStartKeepsTheCredentialsAndOpensNoDialog) {
     networkDown = true;
     runStoreStartup();
     EXPECT_TRUE(ui.dialogs.empty());
-    EXPECT_EQ(state().email, "demo@orvane.test");
-    EXPECT_EQ(state().password, "demopass1");
+    EXPECT_EQ(session().email, "demo@orvane.test");
+    EXPECT_EQ(session().password, "demopass1");
     EXPECT_EQ(settings.values.count("password"), 1u);
-    EXPECT_FALSE(state().loggedIn);
+    EXPECT_FALSE(session().loggedIn);
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "You are not logged in.");
     EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 1);
     EXPECT_TRUE(ui.quits.empty());  // an empty store, not the end of the program
@@ -275,10 +276,10 @@ TEST_F(StoreTest, DownloadFolderFromTheSettingOrApplicationData) {
     rows = {row("p1", "Puzzle Box")};
     loginDialogCancels();
     runStoreStartup();
-    EXPECT_EQ(state().downloadFolder, ui.appData);
+    EXPECT_EQ(downloads().downloadFolder, ui.appData);
     settings.values["FolderPath"] = "D:\\Games";
     runStoreStartup();
-    EXPECT_EQ(state().downloadFolder, "D:\\Games");
+    EXPECT_EQ(downloads().downloadFolder, "D:\\Games");
 }
 
 TEST_F(StoreTest, ListingRules) {
@@ -302,8 +303,8 @@ TEST_F(StoreTest, ListingRules) {
 
     // Logged in: owned first as "* " + name and "Library"; beta not owned is gone.
     remember("demo@orvane.test", "demopass1");
-    state().email.clear();
-    state().password.clear();
+    session().email.clear();
+    session().password.clear();
     runStoreStartup();
     EXPECT_EQ(column(0), (std::vector<std::string>{"* Owned One", "* Old Classic", "Puzzle Box", "Sale Item"}));
     EXPECT_EQ(column(2), (std::vector<std::string>{"Library", "Library", "$19.99", "$12.00"}));
@@ -342,7 +343,7 @@ TEST_F(StoreTest, CategoryFiltersAndTheBoxNeverShrinksOrRepeats) {
 TEST_F(StoreTest, RowTextsAreCutToTheirColumns) {
     rows = {row("p1", std::string(100, 'n'), "19.99", std::string(60, 'c'))};
     rows[0].salePrice = "123456";
-    state().products.clear();
+    catalog().products.clear();
     loginDialogCancels();
     runStoreStartup();
     ASSERT_EQ(column(0).size(), 1u);
@@ -380,7 +381,7 @@ TEST_F(StoreTest, LoginButtonRunsTheStartUpAgainOrSaysItFailed) {
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
     EXPECT_EQ(column(0), (std::vector<std::string>{"* Owned One"}));
 
-    state().loginDialogOpen = 1;  // a login dialog is already up
+    session().loginDialogOpen = 1;  // a login dialog is already up
     std::size_t dialogs = ui.dialogs.size();
     mainWindowCommand(IDC_LOGIN, kBnClicked);
     EXPECT_EQ(ui.dialogs.size(), dialogs);
@@ -394,7 +395,7 @@ TEST_F(StoreTest, LogoutAnsweredNoChangesNothingYesLogsOut) {
 
     ui.boxAnswers = {7};  // IDNO
     mainWindowCommand(IDC_LOGOUT, kBnClicked);
-    EXPECT_TRUE(state().loggedIn);
+    EXPECT_TRUE(session().loggedIn);
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
     EXPECT_EQ(settings.values.count("password"), 1u);
     EXPECT_EQ(transport.requests.size(), requests);
@@ -408,11 +409,11 @@ TEST_F(StoreTest, LogoutAnsweredNoChangesNothingYesLogsOut) {
         logic.onCommand(d, IDC_LOGIN_CANCEL, kBnClicked);
         return 0;
     };
-    state().cart[0].productId = "p1";
+    commerce().cart[0].productId = "p1";
     mainWindowCommand(IDC_LOGOUT, kBnClicked);
-    EXPECT_FALSE(state().loggedIn);
+    EXPECT_FALSE(session().loggedIn);
     EXPECT_EQ(settings.values.count("email"), 0u);
-    EXPECT_EQ(state().cart[0].productId, "");
+    EXPECT_EQ(commerce().cart[0].productId, "");
     EXPECT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(column(0), (std::vector<std::string>{"Owned One", "Puzzle Box"}));
     EXPECT_EQ(ui.at(W, IDC_CATEGORY_BOX).items.size(), 4u);  // fixed entries still once each
@@ -433,7 +434,7 @@ TEST_F(StoreTest, ProductSupportOpensOnlyWebAddresses) {
     };
     for (const Case& c : cases) {
         ui.opened.clear();
-        state().selected.supportUrl = c.url;
+        catalog().selected.supportUrl = c.url;
         mainWindowCommand(IDC_PRODUCT_SUPPORT, kBnClicked);
         EXPECT_EQ(ui.opened.size(), c.opened ? 1u : 0u) << c.url;
         if (c.opened) EXPECT_EQ(ui.opened[0].second, c.url);
@@ -471,7 +472,7 @@ TEST_F(StoreTest, FolderChoiceStoresThePathAndQuits) {
 
 TEST_F(StoreTest, OpenFileFolderFallsBackToTheDownloadFolder) {
     makeStoreReady();
-    state().downloadFolder = "C:\\dl";
+    downloads().downloadFolder = "C:\\dl";
     ui.shellResults["C:\\dl\\OrvanePurchase\\tolstd"] = 2;  // file not found
     mainWindowCommand(IDC_OPEN_FOLDER, kBnClicked);
     ASSERT_EQ(ui.opened.size(), 2u);
@@ -480,8 +481,8 @@ TEST_F(StoreTest, OpenFileFolderFallsBackToTheDownloadFolder) {
 
 TEST_F(StoreTest, OpenDownloadedFileNeedsANonEmptyFile) {
     makeStoreReady();
-    state().downloadFolder = "C:\\dl";
-    state().selected.files = "Setup.exe";
+    downloads().downloadFolder = "C:\\dl";
+    catalog().selected.files = "Setup.exe";
     files.files["C:\\dl\\OrvanePurchase\\tolstd\\Setup.exe"] = "";
     mainWindowCommand(IDC_OPEN_FILE, kBnClicked);
     EXPECT_TRUE(ui.opened.empty());

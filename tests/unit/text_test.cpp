@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/text.h"
+#include "base/text.h"
 
 using namespace orvane;
 

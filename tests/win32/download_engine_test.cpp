@@ -15,7 +15,7 @@
 
 #include "app/agent_state.h"
 #include "download/engine.h"
-#include "net/text.h"
+#include "base/text.h"
 #include "orvane_config.h"
 #include "win32/win32_files.h"
 #include "win32/wininet_range_source.h"
@@ -83,7 +83,7 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& bytes) { g_files.writeText(path, bytes); }
 
 std::string run(const std::string& url, const std::string& path, std::uint64_t expected = 0) {
-    DownloadState& job = state().download;
+    DownloadState& job = downloads().job;
     job.expectedSize = expected;
     job.running = true;
     RunDownload(job, url, path);
@@ -116,7 +116,7 @@ WTEST(WholeFileArrivesIntact) {
     CHECK_EQ(field(text, 4), std::string("Completed"));
     CHECK(field(text, 0).substr(0, 3) == "100");
     CHECK(readFile(path) == want);
-    CHECK(!state().download.running);
+    CHECK(!downloads().job.running);
 }
 
 WTEST(SmallFileLineAndSecondMirror) {
@@ -198,7 +198,7 @@ WTEST(FaultsEndInOneFieldFailures) {
         CHECK(oneField(text));
         CHECK_EQ(text, c.text);
         CHECK_EQ(g_files.size(path), c.left);
-        CHECK(!state().download.running);
+        CHECK(!downloads().job.running);
     }
     setMirror(1, "ok");
 }
@@ -211,13 +211,13 @@ WTEST(UnreachableHostIsOneFieldFailure) {
     std::string text = run("http://localhost:9/sendfile.php?id=sky-setup", path);
     std::printf("    -> %s\n", text.c_str());
     CHECK(oneField(text));
-    CHECK(!state().download.running);
+    CHECK(!downloads().job.running);
 }
 
 WTEST(SlowLinkShowsProgressAndCancelStopsIt) {
     installPorts();
     const std::string path = workFolder() + "slow.bin";
-    DownloadState& job = state().download;
+    DownloadState& job = downloads().job;
     for (const char* rate : {"40000", "3000"}) {  // bytes per second, in pieces of a tenth
         std::printf("    %s bytes/sec\n", rate);
         setMirror(1, "slow", rate);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "platform/settings.h"
 #include "win32/registry_settings.h"
 #include "wtest.h"
 

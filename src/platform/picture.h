@@ -2,7 +2,7 @@
 // belong to the Win32 side; the logic only sees the size and position.
 #pragma once
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "platform/settings.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace orvane {
 

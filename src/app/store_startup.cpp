@@ -1,15 +1,16 @@
-#include "catalog/store_startup.h"
+#include "app/store_startup.h"
 
 #include "account/login.h"
 #include "account/remembered_login.h"
 #include "app/agent_state.h"
 #include "app/control_ids.h"
+#include "app/main_view.h"
 #include "app/panel_mode.h"
-#include "app/settings.h"
+#include "platform/message_box_styles.h"
+#include "platform/settings.h"
 #include "catalog/catalogue.h"
-#include "catalog/product_list.h"
 #include "commerce/cart.h"
-#include "net/text.h"
+#include "base/text.h"
 
 namespace orvane {
 
@@ -19,8 +20,6 @@ namespace {
 const char kVendorName[34] = "Tollan Studios";
 const char kVendorId[6] = {'t', 'o', 'l', 's', 't', 'd'};
 const char kVendorPassword[8] = {'m', '2', 'q', 'd', '8', 'v', '6', '1'};
-
-constexpr unsigned kExclamation = 0x30;
 
 }  // namespace
 
@@ -32,15 +31,14 @@ std::string identityText(const char* bytes, std::size_t size) {
 }
 
 int vendorLogin(const std::string& vendorName, const std::string& vendorId, const std::string& vendorPassword) {
-    AgentState& s = state();
     if (vendorName.empty() || vendorId.size() < 6 || vendorPassword.empty()) return -1;
     try {
-        s.vendorParams = "&vendor=" + formEncode(vendorName) + "&vendorid=" + vendorId + "&vendorpwd=" +
+        store().vendorParams = "&vendor=" + formEncode(vendorName) + "&vendorid=" + vendorId + "&vendorpwd=" +
                          vendorPassword + "&channel=" + "0";
-        if (!usableCredentials(s.email, s.password)) readRememberedLogin();
-        s.currencySymbol = "$";
-        if (!s.storeReady) cartClear();
-        s.storeReady = true;
+        if (!usableCredentials(session().email, session().password)) readRememberedLogin();
+        store().currencySymbol = "$";
+        if (!store().storeReady) cartClear();
+        store().storeReady = true;
         return 1;
     } catch (...) {
         return 0;
@@ -48,16 +46,15 @@ int vendorLogin(const std::string& vendorName, const std::string& vendorId, cons
 }
 
 void runStoreStartup() {
-    AgentState& s = state();
     Ui& ui = *platform().ui;
-    const Window w = s.mainWindow;
+    const Window w = windows().mainWindow;
 
-    s.identity.vendorName = identityText(kVendorName, sizeof kVendorName);
-    s.identity.vendorId = identityText(kVendorId, sizeof kVendorId);
-    s.identity.vendorPassword = identityText(kVendorPassword, sizeof kVendorPassword);
+    store().identity.vendorName = identityText(kVendorName, sizeof kVendorName);
+    store().identity.vendorId = identityText(kVendorId, sizeof kVendorId);
+    store().identity.vendorPassword = identityText(kVendorPassword, sizeof kVendorPassword);
 
-    if (vendorLogin(s.identity.vendorName, s.identity.vendorId, s.identity.vendorPassword) != 1) {
-        ui.messageBox(0, "Error: Could not initialize cart.", nullptr, kExclamation, nullptr);
+    if (vendorLogin(store().identity.vendorName, store().identity.vendorId, store().identity.vendorPassword) != 1) {
+        ui.messageBox(0, "Error: Could not initialize cart.", nullptr, kMbIconExclamation, nullptr);
         ui.postQuit(0);
         return;
     }
@@ -66,70 +63,70 @@ void runStoreStartup() {
         ui.messageBox(w,
                       "We could not log you into your Orvane account. Please select the Login option in the main "
                       "screen.",
-                      nullptr, kExclamation, nullptr);
-        ui.enable(w, IDC_LOGIN, true);
-        for (int id : {IDC_LOGOUT, IDC_EDIT_ACCOUNT, IDC_APPLY_COUPON, IDC_ADD_TO_CART}) ui.enable(w, id, false);
+                      nullptr, kMbIconExclamation, nullptr);
     }
 
     std::string folder;
     readSetting("FolderPath", folder);
-    s.downloadFolder = !folder.empty() ? folder : ui.appDataFolder();
+    downloads().downloadFolder = !folder.empty() ? folder : ui.appDataFolder();
 
-    s.productCount = fetchCatalogue();
-    if (s.productCount == -2) {
+    catalog().productCount = fetchCatalogue();
+    if (catalog().productCount == -2) {
         ui.messageBox(w,
                       "You are using an outdated version of this application. Please get the latest version and try "
                       "again.",
-                      "New Version Required", kExclamation, nullptr);
+                      "New Version Required", kMbIconExclamation, nullptr);
         ui.postQuit(0);
         return;
     }
-    if (s.productCount == -3) {
+    if (catalog().productCount == -3) {
         ui.messageBox(w,
                       "There are currently no products configured for the selected store, or the store may be "
                       "disabled.",
-                      "No Products Available", kExclamation, nullptr);
+                      "No Products Available", kMbIconExclamation, nullptr);
         ui.postQuit(0);
         return;
     }
-    if (s.productCount == 0) {
+    if (catalog().productCount == 0) {
         setPanelMode(PanelMode::Store);
-        for (int id : {IDC_APPLY_COUPON, IDC_ADD_TO_CART, IDC_PRODUCT_SUPPORT, IDC_PRODUCT_TITLE, IDC_PRODUCT_INFO})
-            ui.enable(w, id, false);
+        applyButtons();
     }
 
-    ui.setTitle(w, cutTo("Orvane Tamo-Agent for " + s.identity.vendorName + s.versionText, 199));
+    ui.setTitle(w, cutTo("Orvane Tamo-Agent for " + store().identity.vendorName + store().versionText, 199));
 
-    s.products.clear();
+    catalog().products.clear();
 
-    if (!s.listPrepared) {
-        for (const char* fixed : {"All Categories", "My Library", "------"}) ui.comboAdd(w, IDC_CATEGORY_BOX, fixed);
+    if (!windowState().listPrepared) {
+        for (const char* fixed : {"All Categories", "My Library", "------"}) {
+            ui.comboAdd(w, IDC_CATEGORY_BOX, fixed);
+            windowState().categoriesShown.insert(fixed);
+        }
     }
     ui.comboSelect(w, IDC_CATEGORY_BOX, 0);
 
     ui.listClear(w, IDC_PRODUCT_LIST);
-    if (!s.listPrepared) {
+    if (!windowState().listPrepared) {
         ui.listSetExtendedStyle(w, IDC_PRODUCT_LIST, 0x21);
         ui.listAddColumn(w, IDC_PRODUCT_LIST, "Product", 380);
         ui.listAddColumn(w, IDC_PRODUCT_LIST, "Category", 98);
         ui.listAddColumn(w, IDC_PRODUCT_LIST, "Price", 62);
     }
 
-    for (int i = 0; i < s.productCount && i < static_cast<int>(s.catalogue.size()); ++i)
-        s.products.push_back(ProductEntry::fromRecord(s.catalogue[i]));
+    for (int i = 0; i < catalog().productCount && i < static_cast<int>(catalog().catalogue.size()); ++i)
+        catalog().products.push_back(ProductEntry::fromRecord(catalog().catalogue[i]));
 
     fillProductList("");
 
-    if (s.productCount < 1) {
+    if (catalog().productCount < 1) {
         setPanelMode(PanelMode::Store);
         ui.show(w, IDC_BUNDLE_PRICING, false);
-        for (int id : {IDC_APPLY_COUPON, IDC_ADD_TO_CART, IDC_CHECKOUT}) ui.enable(w, id, false);
+        applyButtons();
     }
 
     // The fill selected and showed the first row; the list keeps the focus.
     ui.focus(w, IDC_PRODUCT_LIST);
     ui.listSelect(w, IDC_PRODUCT_LIST, 0);
-    s.listPrepared = true;
+    windowState().listPrepared = true;
 }
 
 }  // namespace orvane

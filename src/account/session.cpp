@@ -1,0 +1,10 @@
+#include "account/session.h"
+
+namespace orvane {
+
+SessionState& session() {
+    static SessionState part;
+    return part;
+}
+
+}  // namespace orvane

@@ -1,0 +1,26 @@
+// The customer's session: credentials, login state and the account's
+// purchases. Owned by the account subsystem; logout empties it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+struct SessionState {
+    std::string email, password;  // plain in memory; too short means no credentials
+    std::string userName;
+    std::string taxRate;          // the account's tax rate as decimal text (0.0825)
+    std::string loginEmail;       // at most 149 characters
+    std::string welcomeName;      // at most 149 characters, shown after "Welcome "
+    bool credentialsAccepted = false;
+    bool loggedIn = false;        // the last purchases request was a success
+    int accountVerified = 0;
+    int loginDialogOpen = 0;      // 1 while the login flow's dialog is on screen
+    bool welcomeShown = false;
+    std::vector<std::string> purchases;  // one "*"-separated record each
+};
+
+SessionState& session();
+
+}  // namespace orvane

@@ -1,0 +1,17 @@
+#include "app/button_rules.h"
+
+namespace orvane {
+
+MainButtons mainButtons(const ProgramFacts& f) {
+    MainButtons b;
+    b.login = !f.signedIn;
+    b.logout = b.editAccount = f.signedIn;
+    // Buying needs a login and a product for sale in the panel.
+    b.addToCart = b.applyCoupon = f.signedIn && f.productsListed && !f.ownedShown;
+    b.bundlePricing = f.signedIn;
+    b.checkout = f.cartCount > 0 && f.productsListed;
+    b.productDetails = f.productsListed;
+    return b;
+}
+
+}  // namespace orvane

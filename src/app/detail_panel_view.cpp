@@ -1,0 +1,118 @@
+#include "app/control_ids.h"
+#include "app/main_view.h"
+#include "app/panel_mode.h"
+#include "app/window_state.h"
+#include "catalog/catalog_state.h"
+#include "catalog/detail_panel.h"
+#include "commerce/cart.h"
+#include "commerce/commerce_state.h"
+#include "download/download_state.h"
+#include "net/store_request.h"
+#include "platform/platform.h"
+#include "platform/window_handles.h"
+
+namespace orvane {
+
+namespace {
+
+// The product picture: fetched in plain mode and drawn at once. No address
+// gives the empty picture.
+void showPicture(const std::string& url) {
+    Ui& ui = *platform().ui;
+    WindowState& view = windowState();
+    const Window w = windows().mainWindow;
+    const std::string bytes = url.empty() ? std::string() : fetchPlain(url);
+    ui.loadPicture(bytes, w, view.productPicture);
+    view.productPicture.x = 0;
+    view.productPicture.y = 0;
+    ui.drawPicture(view.productPicture, w, IDC_PICTURE);
+}
+
+}  // namespace
+
+void refreshDetailPanel() {
+    Ui& ui = *platform().ui;
+    WindowState& view = windowState();
+    CatalogState& c = catalog();
+    const Window w = windows().mainWindow;
+
+    const int row = ui.listSelected(w, IDC_PRODUCT_LIST);
+    if (row < 0) return;
+    view.panelRow = row;
+    if (c.selectedIndex >= 0 && row == c.lastShownRow) return;
+    c.lastShownRow = c.selectedIndex < 0 ? 0 : row;
+
+    // A row that leads to no product leaves the panel and the selected
+    // product as they were, so that the buttons still act on what is shown.
+    const int index = row < static_cast<int>(view.rowProducts.size()) ? view.rowProducts[row] : -1;
+    if (index < 0 || index >= static_cast<int>(c.products.size())) return;
+
+    ui.check(w, IDC_BUNDLE_PRICING, false);
+    ui.show(w, IDC_BUNDLE_PRICING, false);
+    const DetailPanelModel model = describeProduct(index, cartState(c.products[index].productId));
+    commerce().removeMode = model.removeMode ? 1 : 0;
+
+    ui.setText(w, IDC_PRODUCT_TITLE, model.title);
+    ui.setText(w, IDC_FOLDER_TEXT, downloads().downloadFolder);
+    ui.show(w, IDC_FILE_BOX, false);
+    // The file box is refilled (or hidden) for every product: a file chosen
+    // for the previous product must not make the same name look already
+    // chosen for this one.
+    view.lastFileChoice.clear();
+
+    if (model.owned) {
+        if (model.multiFile) {
+            ui.comboClear(w, IDC_FILE_BOX);
+            for (const std::string& entry : model.fileBoxEntries) ui.comboAdd(w, IDC_FILE_BOX, entry);
+            ui.comboSelect(w, IDC_FILE_BOX, 0);
+            showStatusLine();
+            ui.show(w, IDC_FILE_BOX, true);
+        }
+        setPanelMode(PanelMode::Library);
+        ui.enable(w, IDC_DOWNLOAD, model.singleFileReady);
+        ui.setText(w, IDC_FILE_STATUS_MULTI, kSelectFileStatus);
+        showStatusLine();
+        if (!model.multiFile) refreshFileStatus();
+    } else {
+        setPanelMode(PanelMode::Store);
+        ui.setText(w, IDC_FILE_STATUS, "File Status: Not downloaded");
+        showStatusLine();
+        if (model.offerShown) {
+            ui.setText(w, IDC_BUNDLE_PRICING, model.offerCaption);
+            ui.show(w, IDC_BUNDLE_PRICING, true);
+        }
+    }
+    applyButtons();
+
+    ui.setText(w, IDC_ORDER_LINK, model.orderText);
+    ui.setText(w, IDC_PRODUCT_INFO, model.summary);
+    ui.setText(w, IDC_SALE_LINE, model.saleLine);
+    ui.setText(w, IDC_ADD_TO_CART, model.buyCaption);
+    showPicture(model.pictureUrl);
+}
+
+void chooseFile() {
+    Ui& ui = *platform().ui;
+    WindowState& view = windowState();
+    CatalogState& c = catalog();
+    const Window w = windows().mainWindow;
+
+    const int index = ui.comboSelected(w, IDC_FILE_BOX);
+    if (index > 0) {
+        // The whole entry: the chosen name becomes part of the file's path.
+        c.selected.files = ui.comboItem(w, IDC_FILE_BOX, index);
+        if (c.selected.files == view.lastFileChoice) return;
+        view.lastFileChoice = c.selected.files;
+        ui.enable(w, IDC_DOWNLOAD, true);
+        ui.setText(w, IDC_PROGRESS_TEXT, "Download Progress");
+        refreshFileStatus();
+        return;
+    }
+    view.lastFileChoice.clear();
+    ui.setText(w, IDC_FILE_STATUS_MULTI, kSelectFileStatus);
+    ui.setText(w, IDC_PROGRESS_TEXT, "Download Progress");
+    for (int id : {IDC_OPEN_FILE, IDC_DOWNLOAD, IDC_CANCEL_DOWNLOAD}) ui.enable(w, id, false);
+    showStatusLine();
+}
+
+}  // namespace orvane

@@ -1,0 +1,38 @@
+// The main window's view: the only code that writes template 1114's controls.
+// It renders what the subsystems compute (the product list, the detail panel,
+// the file status, the button rule) and implements the download flow's host.
+#pragma once
+
+#include <string>
+
+namespace orvane {
+
+// Sets every login and commerce control from the button rule.
+void applyButtons();
+
+// Checks the held login (opening the login dialog when needed) and shows the
+// header; true when a user is logged in with a display name.
+bool refreshLogin();
+
+// Rebuilds the list for a category filter, adds new categories to the box,
+// and shows the first row in the detail panel.
+void fillProductList(const std::string& filter);
+// The category box changed: refill for the chosen entry.
+void categoryChanged();
+
+// Fills the panel from the selected list row.
+void refreshDetailPanel();
+// The file box's selection changed.
+void chooseFile();
+// The status line of the chosen file, and which status line is shown.
+void refreshFileStatus();
+void showStatusLine();
+
+// The Download File button and the poll timer.
+void downloadFile();
+void downloadTick();
+// The main window's side of the download flow.
+class DownloadHost;
+DownloadHost& mainWindowDownloadHost();
+
+}  // namespace orvane

@@ -1,0 +1,25 @@
+// The cart and the checkout's values. Owned by the commerce subsystem.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "commerce/cart_item.h"
+
+namespace orvane {
+
+struct CommerceState {
+    std::array<CartItem, kCartSlots> cart{};
+    bool cartFilled = false;
+    int removeMode = 0;  // 1 while Add to Cart offers "Remove"
+    std::string productList;
+    double subtotal = 0;
+    std::string totalText;
+    std::string checkoutReply;
+    std::string summaryText;
+    int checkoutOutcome = 0;
+};
+
+CommerceState& commerce();
+
+}  // namespace orvane

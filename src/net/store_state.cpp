@@ -1,0 +1,10 @@
+#include "net/store_state.h"
+
+namespace orvane {
+
+StoreState& store() {
+    static StoreState part;
+    return part;
+}
+
+}  // namespace orvane
