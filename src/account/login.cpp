@@ -26,7 +26,7 @@ int loginFlow(LoginMode mode, std::string& out) {
         }
         try {
             int result = fetchPurchases();
-            if (result == -2 || result == -3) {
+            if (result == kPurchasesNoCredentials || result == kPurchasesRejected) {
                 session().loginDialogOpen = 1;
                 openLoginDialog(windows().dialogParent);
                 session().loginDialogOpen = 0;

@@ -40,14 +40,14 @@ void LoginDialog::login(Window dialog) {
     session().email = email;
     session().password = password;
     int result = fetchPurchases();
-    if (result == -3 || result == -2) {
+    if (result == kPurchasesRejected || result == kPurchasesNoCredentials) {
         ui.messageBox(dialog,
                       "We could not log you in with the information provided. Please check your information and try "
                       "again.",
                       "Invalid Login", kMbIconExclamation, nullptr);
         return;
     }
-    if (result < -3) {
+    if (result < kPurchasesRejected) {
         ui.messageBox(dialog,
                       "There was an error trying to login. Please try again shortly. If you keep getting this error "
                       "please contact support.",

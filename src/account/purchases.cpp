@@ -28,8 +28,8 @@ std::string purchaseField(const std::string& record, int index) {
 }
 
 int fetchPurchases() {
-    if (!store().storeReady) return -1;
-    if (!usableCredentials(session().email, session().password)) return -2;
+    if (!store().storeReady) return kPurchasesStoreNotReady;
+    if (!usableCredentials(session().email, session().password)) return kPurchasesNoCredentials;
     try {
         session().loggedIn = false;
         const std::string body = "action=getpurchases" + store().versionSuffix + "&email=" + session().email +
@@ -54,32 +54,32 @@ int fetchPurchases() {
             forgetRememberedLogin();
             session().email.clear();
             session().password.clear();
-            return -3;
+            return kPurchasesRejected;
         }
         if (startsWith(reply, "Error: 2")) {
             takeAccountFields(reply);
             session().loggedIn = true;
             return 0;
         }
-        return -4;
+        return kPurchasesOtherReply;
     } catch (...) {
-        return -6;
+        return kPurchasesFailed;
     }
 }
 
-int lookupPurchase(const std::string& productId, std::string& out) {
-    if (!session().loggedIn) return -1;
-    if (productId.empty()) return -2;
+Ownership lookupPurchase(const std::string& productId, std::string& out) {
+    if (!session().loggedIn) return kNobodyLoggedIn;
+    if (productId.empty()) return kNoProductId;
     const std::string wanted = toLower(productId);
     for (const std::string& record : session().purchases) {
         std::vector<std::string> f = splitFields(record, '*');
         if (f.size() < 3) continue;
         if (toLower(f[0]) == wanted && f[2] != "VOUCHER") {
             out = record;
-            return 1;
+            return kOwned;
         }
     }
-    return 0;
+    return kNotOwned;
 }
 
 }  // namespace orvane

@@ -5,12 +5,27 @@
 
 namespace orvane {
 
-// n >= 0 purchases stored (0 also for "Error: 2"); -1 store not ready;
-// -2 no credentials; -3 credentials rejected; -4 any other reply; -6 failure.
+// Results of fetchPurchases besides n >= 0, the number of purchases stored
+// (0 also for "Error: 2", an account without purchases).
+enum PurchasesResult : int {
+    kPurchasesStoreNotReady = -1,
+    kPurchasesNoCredentials = -2,
+    kPurchasesRejected = -3,    // "Error:1": the remembered login is forgotten, the held one emptied
+    kPurchasesOtherReply = -4,  // any other reply, an empty one included
+    kPurchasesFailed = -6,      // a failure while reading the reply
+};
+
 int fetchPurchases();
 
-// 1 owned (record copied to out), 0 not owned, -1 not logged in, -2 empty id.
-int lookupPurchase(const std::string& productId, std::string& out);
+// Results of lookupPurchase.
+enum Ownership : int {
+    kOwned = 1,  // the record is copied to out
+    kNotOwned = 0,
+    kNobodyLoggedIn = -1,
+    kNoProductId = -2,
+};
+
+Ownership lookupPurchase(const std::string& productId, std::string& out);
 
 // Field i of a purchase record ("*"-separated), empty when it has fewer fields.
 std::string purchaseField(const std::string& record, int index);

@@ -73,7 +73,7 @@ void chooseDownloadFolder() {
         return;
     std::string folder;
     if (!ui().browseFolder(w, "Select a folder...", folder) || folder.empty()) return;
-    if (writeSetting(cutTo(folder, 259), "FolderPath") != 1) return;
+    if (writeSetting(cutTo(folder, 259), "FolderPath") != kSettingStored) return;
     ui().messageBox(w,
                     "Your default Orvane Agent download folder has been successfully set. We will now close this "
                     "application.\r\n\r\nPlease restart this application for the settings to take effect.",

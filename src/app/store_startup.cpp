@@ -71,7 +71,7 @@ void runStoreStartup() {
     downloads().downloadFolder = !folder.empty() ? folder : ui.appDataFolder();
 
     catalog().productCount = fetchCatalogue();
-    if (catalog().productCount == -2) {
+    if (catalog().productCount == kCatalogueOutdatedClient) {
         ui.messageBox(w,
                       "You are using an outdated version of this application. Please get the latest version and try "
                       "again.",
@@ -79,7 +79,7 @@ void runStoreStartup() {
         ui.postQuit(0);
         return;
     }
-    if (catalog().productCount == -3) {
+    if (catalog().productCount == kCatalogueErrorPage) {
         ui.messageBox(w,
                       "There are currently no products configured for the selected store, or the store may be "
                       "disabled.",
@@ -87,7 +87,7 @@ void runStoreStartup() {
         ui.postQuit(0);
         return;
     }
-    if (catalog().productCount == 0) {
+    if (catalog().productCount == kCatalogueEmpty) {
         setPanelMode(PanelMode::Store);
         applyButtons();
     }

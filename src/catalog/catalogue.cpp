@@ -11,7 +11,7 @@
 namespace orvane {
 
 int fetchCatalogue() {
-    if (!store().storeReady) return -1;
+    if (!store().storeReady) return kCatalogueUnavailable;
     try {
         const std::string body = "action=catalog&vendorid=" + store().identity.vendorId + "&version=2.11&tamo=2" + "&channel=" +
                         "0" + "&productid=";
@@ -23,8 +23,8 @@ int fetchCatalogue() {
         catalog().catalogue.clear();
 
         const std::string& reply = request.reply;
-        if (startsWith(reply, "<!DOCTYPE")) return -3;
-        if (reply == "err:version") return -2;
+        if (startsWith(reply, "<!DOCTYPE")) return kCatalogueErrorPage;
+        if (reply == "err:version") return kCatalogueOutdatedClient;
         if (startsWith(reply, "Error:1")) return 0;
         if (request.replyLength <= 0) return request.replyLength;
 
@@ -38,7 +38,7 @@ int fetchCatalogue() {
         return static_cast<int>(rows.size() - 1);
     } catch (...) {
         catalog().catalogue.clear();
-        return -1;
+        return kCatalogueUnavailable;
     }
 }
 

@@ -3,9 +3,15 @@
 
 namespace orvane {
 
-// n > 0 products parsed into catalog().catalogue; 0 refused ("Error:1"), empty,
-// or only the header row; -1 store not ready or a failure; -2 "err:version";
-// -3 the store answered with a web page.
+// Results of fetchCatalogue besides n > 0, the number of products parsed
+// into catalog().catalogue.
+enum CatalogueResult : int {
+    kCatalogueEmpty = 0,            // refused ("Error:1"), empty, or only the header row
+    kCatalogueUnavailable = -1,     // store not ready, or a failure while reading the reply
+    kCatalogueOutdatedClient = -2,  // "err:version"
+    kCatalogueErrorPage = -3,       // the store answered with a web page
+};
+
 int fetchCatalogue();
 
 }  // namespace orvane

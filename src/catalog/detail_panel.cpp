@@ -131,7 +131,7 @@ OfferLookup offerPrice(const std::string& productId, double percent) {
     return offer;
 }
 
-DetailPanelModel describeProduct(int index, int cartState) {
+DetailPanelModel describeProduct(int index, bool inCart) {
     CatalogState& c = catalog();
     DetailPanelModel model;
     emptySelected(c.selected);
@@ -143,13 +143,13 @@ DetailPanelModel describeProduct(int index, int cartState) {
 
     std::string record;
     bool onSale = false;
-    if (lookupPurchase(entry.productId, record) == 1) {
+    if (lookupPurchase(entry.productId, record) == kOwned) {
         describeOwned(record, model);
     } else {
         onSale = describeForSale(entry, model);
     }
 
-    model.removeMode = cartState == 1 || cartState == 2;
+    model.removeMode = inCart;
     model.buyCaption = model.removeMode ? "Remove ($" : "Add to Cart ($";
     model.summary = entry.summary;
     if (onSale) {

@@ -38,8 +38,8 @@ struct DetailPanelModel {
 
 // Describes products[index] and makes it the selected product (its fields,
 // selectedIndex, multiFile and the file entries of the catalogue's part).
-// cartState is the cart's state of the product (0 not in the cart, 1 or 2 in it).
-DetailPanelModel describeProduct(int index, int cartState);
+// inCart: the product is in the cart (the buy button then offers "Remove").
+DetailPanelModel describeProduct(int index, bool inCart);
 
 // The status line shown before a file of a product with several files is chosen.
 inline constexpr const char* kSelectFileStatus = "File Status: Select a File...";

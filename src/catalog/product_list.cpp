@@ -13,7 +13,7 @@ constexpr std::size_t kNameColumn = 159;
 constexpr std::size_t kCategoryColumn = 49;
 constexpr std::size_t kPriceColumn = 19;
 
-int ownership(const ProductEntry& entry) {
+Ownership ownership(const ProductEntry& entry) {
     std::string record;
     return lookupPurchase(entry.productId, record);
 }
@@ -45,18 +45,18 @@ ProductListModel buildProductList(const std::string& requested) {
 
     for (std::size_t i = 0; i < products.size(); ++i) {
         const ProductEntry& entry = products[i];
-        if (entry.hidden != "No" || ownership(entry) != 1 || entry.price == "free") continue;
+        if (entry.hidden != "No" || ownership(entry) != kOwned || entry.price == "free") continue;
         place(model, filter, static_cast<int>(i), "* " + entry.name, firstCategory(entry.categories), "Library");
     }
     if (!libraryOnly) {
         for (std::size_t i = 0; i < products.size(); ++i) {
             const ProductEntry& entry = products[i];
             if (entry.hidden != "No") continue;
-            int owned = ownership(entry);
-            if (owned >= 1) continue;
+            const Ownership owned = ownership(entry);
+            if (owned == kOwned) continue;
             std::string price;
             if (entry.price == "beta") {
-                if (owned == 0) continue;
+                if (owned == kNotOwned) continue;
                 price = "Beta";
             } else if (entry.price == "free" || entry.price == "legacy") {
                 continue;

@@ -20,7 +20,7 @@ constexpr std::size_t kIdMax = 16, kNameMax = 100, kPriceMax = 6, kCouponMax = 1
 
 bool owned(const std::string& productId) {
     std::string record;
-    return lookupPurchase(productId, record) == 1;
+    return lookupPurchase(productId, record) == kOwned;
 }
 
 void fillVendor(CartItem& item) {
@@ -194,15 +194,15 @@ int cartRemove(const std::string& productId) {
     return result;
 }
 
-int cartState(const std::string& productId) {
+CartPresence cartState(const std::string& productId) {
     const std::string& vendorId = store().identity.vendorId;
     const bool bundle = isBundleId(productId);
     for (const CartItem& item : commerce().cart) {
         if (item.productId.empty()) continue;
-        if (item.productId == productId && item.vendorId == vendorId) return item.linkedId.empty() ? 1 : 2;
-        if (item.linkedId.size() > 4 && bundle && item.linkedId == productId && item.vendorId == vendorId) return 1;
+        if (item.productId == productId && item.vendorId == vendorId) return item.linkedId.empty() ? kInCart : kInCartLinked;
+        if (item.linkedId.size() > 4 && bundle && item.linkedId == productId && item.vendorId == vendorId) return kInCart;
     }
-    return 0;
+    return kNotInCart;
 }
 
 void buildProductList() {

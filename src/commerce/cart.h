@@ -33,7 +33,8 @@ int cartRemove(const std::string& productId);
 
 // 0 not in the cart, 1 in the cart (a bundle: any member is), 2 in the cart
 // with a linked id.
-int cartState(const std::string& productId);
+enum CartPresence : int { kNotInCart = 0, kInCart = 1, kInCartLinked = 2 };
+CartPresence cartState(const std::string& productId);
 
 // 0 and out = the linked id of the first item of that product that has one;
 // 1 (out untouched) when there is none.

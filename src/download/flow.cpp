@@ -142,7 +142,7 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
     // (0): the mirror's own length then decides.
     const std::uint64_t expected = leadingDecimal(chosen.fileSize);
 
-    if (StartDownload(folder, url, chosen.files, expected) == 1) {
+    if (StartDownload(folder, url, chosen.files, expected) == kDownloadStarted) {
         // A finish left over from an earlier download must not be taken for
         // this one's.
         d.completedSeen = false;

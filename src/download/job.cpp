@@ -20,25 +20,25 @@ constexpr std::size_t kMaxText = 255;
 int StartDownload(const std::string& folder, const std::string& url, const std::string& fileName,
                   std::uint64_t expectedSize) {
     DownloadState& job = downloads().job;
-    if (job.running.load()) return 0;
+    if (job.running.load()) return kDownloadAlreadyRunning;
     // The previous worker may still be closing a cancelled transfer.
     if (job.worker.joinable()) job.worker.join();
 
     if (!store().storeReady || url.size() < 4 || folder.size() < 4 || fileName.size() < 4) {
         job.running = false;
-        return -1;
+        return kDownloadRefused;
     }
     std::string path = folder;
     if (path.back() != '\\') path += '\\';
     path += fileName;
-    if (url.size() > kMaxText || path.size() > kMaxText || !isSafeFileName(fileName)) return -1;
+    if (url.size() > kMaxText || path.size() > kMaxText || !isSafeFileName(fileName)) return kDownloadRefused;
     Files* files = platform().files;
-    if (!files) return -1;
+    if (!files) return kDownloadRefused;
 
     job.jobUrl = url;
     job.jobPath = path;
     // Every download starts with an empty local file.
-    if (files->exists(path) && !files->remove(path)) return -2;
+    if (files->exists(path) && !files->remove(path)) return kDownloadCannotReplace;
     job.expectedSize = expectedSize;
     job.bytesOnDisk = 0;
     job.publish(kPendingText);
@@ -46,13 +46,13 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
     // Set before the worker exists, so that it never sees a stale false.
     job.running = true;
     try {
-        job.worker = std::thread(downloadWorker);
+        job.worker = std::thread(downloadWorker, url, path);
     } catch (...) {
         job.publish(kErrThread);
         job.running = false;
-        return -1;
+        return kDownloadRefused;
     }
-    return 1;
+    return kDownloadStarted;
 }
 
 bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
@@ -64,13 +64,9 @@ bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
     return job.running.load();
 }
 
-int downloadWorker() {
-    DownloadState& job = downloads().job;
-    // The engine's own copies, taken at the start: StartDownload writes the
-    // job texts only while no worker runs.
-    const std::string url = cutTo(job.jobUrl, kMaxText);
-    const std::string path = cutTo(job.jobPath, kMaxText);
-    RunDownload(job, url, path);
+int downloadWorker(std::string url, std::string path) {
+    // The engine works on the worker's own copies of the URL and path.
+    RunDownload(downloads().job, url, path);
     return 1;
 }
 

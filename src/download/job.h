@@ -19,6 +19,12 @@ inline constexpr std::size_t kProgressBufferSize = 100;
 // path longer than 255 characters, a file name that is not a plain name) or
 // when the worker cannot be created; -2 when an existing file at the target
 // cannot be deleted. Waits for the previous worker before anything else.
+enum StartDownloadResult : int {
+    kDownloadStarted = 1,
+    kDownloadAlreadyRunning = 0,
+    kDownloadRefused = -1,
+    kDownloadCannotReplace = -2,
+};
 int StartDownload(const std::string& folder, const std::string& url, const std::string& fileName,
                   std::uint64_t expectedSize);
 
@@ -27,8 +33,8 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
 // read together, so the final text is never seen with the flag still set.
 bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]);
 
-// The worker thread's procedure: runs the engine on its own copies of the job
-// URL and path. Returns 1.
-int downloadWorker();
+// The worker thread's procedure: runs the engine on its own copies of the
+// URL and path (at most 255 characters each). Returns 1.
+int downloadWorker(std::string url, std::string path);
 
 }  // namespace orvane

@@ -8,6 +8,9 @@ namespace orvane {
 
 inline constexpr const char* kSettingsKey = "Software\\Orvane Software\\OrvanePurchase\\";
 
+// Results of writeSetting.
+enum SettingWrite : int { kSettingStored = 1, kSettingNotSet = -1, kSettingNoKey = 0 };
+
 // 1 stored, -1 key open but the value could not be set, 0 no key.
 int writeSetting(const std::string& text, const std::string& name);
 // 0 when the key cannot be opened, else 1. out changes only when the value is

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "account/session.h"
+#include "catalog/catalog_state.h"
+#include "catalog/product_list.h"
+#include "fakes.h"
+
+namespace orvane::test {
+namespace {
+
+class ProductListModelTest : public AgentTest {
+protected:
+    static void add(const std::string& id, const std::string& name, const std::string& price,
+                    const std::string& categories = "Games") {
+        ProductRecord r;
+        r.productId = id;
+        r.name = name;
+        r.price = price;
+        r.categories = categories;
+        r.hidden = "No";
+        catalog().products.push_back(ProductEntry::fromRecord(r));
+    }
+};
+
+// Each row keeps the product it was made from, so that two products of one
+// name are two different rows; and the categories are offered in the order met.
+TEST_F(ProductListModelTest, RowsLeadToTheirOwnProducts) {
+    add("pixel2", "Pixel Studio", "0.01", "Art");
+    add("pixel", "Pixel Studio", "19.99", "Graphics,Art");
+    add("tool", "Toolkit", "5.00", "Tools");
+    session().loggedIn = true;
+    session().purchases = {"pixel*Pixel Studio*pixel.zip*1.0*100"};
+
+    const ProductListModel all = buildProductList("");
+    ASSERT_EQ(all.rows.size(), 3u);
+    EXPECT_EQ(all.rows[0].name, "* Pixel Studio");
+    EXPECT_EQ(all.rows[0].product, 1) << "the owned row is the owned product";
+    EXPECT_EQ(all.rows[1].name, "Pixel Studio");
+    EXPECT_EQ(all.rows[1].product, 0);
+    EXPECT_EQ(all.rows[2].product, 2);
+    EXPECT_EQ(all.categories, (std::vector<std::string>{"Graphics", "Art", "Tools"}));
+
+    const ProductListModel art = buildProductList("Art");
+    ASSERT_EQ(art.rows.size(), 1u);
+    EXPECT_EQ(art.rows[0].product, 0);
+    EXPECT_EQ(art.categories, all.categories) << "filtered-out products still offer their category";
+
+    const ProductListModel library = buildProductList("My Library");
+    ASSERT_EQ(library.rows.size(), 1u);
+    EXPECT_EQ(library.rows[0].product, 1);
+}
+
+}  // namespace
+}  // namespace orvane::test
