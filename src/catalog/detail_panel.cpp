@@ -76,7 +76,7 @@ void describeOffer(const std::string& bundleOffer, DetailPanelModel& model) {
     const std::string& percentText = parts[0];
     const std::string offeredId = parts.size() > 1 ? parts[1] : std::string();
     const double percent = parseAmount(percentText);
-    OfferLookup offer = offerPrice(offeredId, percent);
+    OfferLookup offer = offerPrice(offeredId, parseDecimal(percentText));
     if (offer.index < 0 || offeredId.empty() || !(percent > 5)) return;
 
     model.offerShown = true;
@@ -114,7 +114,7 @@ bool describeForSale(const ProductEntry& entry, DetailPanelModel& model) {
 
 }  // namespace
 
-OfferLookup offerPrice(const std::string& productId, double percent) {
+OfferLookup offerPrice(const std::string& productId, const Decimal& percent) {
     OfferLookup offer;
     const std::vector<ProductRecord>& catalogue = catalog().catalogue;
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
@@ -123,9 +123,7 @@ OfferLookup offerPrice(const std::string& productId, double percent) {
         offer.index = static_cast<int>(i);
         offer.name = record.name;
         offer.price = record.price;
-        offer.offerPrice =
-            percent <= 0 ? record.price
-                         : formatMoney(static_cast<double>(roundCents(parseAmount(record.price) * (100 - percent) / 100)));
+        offer.offerPrice = percent.units <= 0 ? record.price : discountedPrice(record.price, percent);
         break;
     }
     return offer;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/money.h"
+
 namespace orvane {
 
 // A product offered at a discount, looked up in the raw catalogue.
@@ -16,7 +18,7 @@ struct OfferLookup {
     std::string offerPrice;  // the price text itself for a percent of 0 or less, else the discounted price
 };
 
-OfferLookup offerPrice(const std::string& productId, double percent);
+OfferLookup offerPrice(const std::string& productId, const Decimal& percent);
 
 // What the detail panel shows of one product.
 struct DetailPanelModel {

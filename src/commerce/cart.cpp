@@ -15,7 +15,7 @@ namespace orvane {
 namespace {
 
 // Capacities of the CartItem fields.
-constexpr std::size_t kIdMax = 16, kNameMax = 100, kPriceMax = 6, kCouponMax = 16, kTaxMax = 5, kCartCodeMax = 2,
+constexpr std::size_t kIdMax = 16, kNameMax = 100, kCouponMax = 16, kCartCodeMax = 2,
                       kVendorIdMax = 6, kVendorNameMax = 50, kLinkedMax = 16;
 
 bool owned(const std::string& productId) {
@@ -34,10 +34,10 @@ CartAddResult addSingle(const std::string& productId, const std::string& name, c
     CartItem& item = commerce().cart[static_cast<std::size_t>(cartFirstFree())];
     item.productId = cutTo(productId, kIdMax);
     item.name = cutTo(name, kNameMax);
-    item.price = cutTo(price, kPriceMax);
+    item.price = price;  // money texts are kept whole
     item.couponCode = cutTo(couponCode, kCouponMax);
     item.linkedId = cutTo(linkedId, kLinkedMax);
-    item.tax = cutTo(itemTax(item.price, session().taxRate), kTaxMax);
+    item.tax = itemTax(item.price, session().taxRate);
     fillVendor(item);
     item.cartCode = cutTo(cartCode, kCartCodeMax);
     commerce().cartFilled = true;
@@ -55,7 +55,6 @@ CartAddResult addBundle(const std::string& bundleId, const std::string& cartCode
     // std::stoi throws for a percent that is not a number (the caller turns
     // that into -1).
     const int percent = std::stoi(parts[0]);
-    const double multiplier = (100 - percent) / 100.0;
     // A definition without "|" names no member, so nothing can be placed.
     std::vector<std::string> members;
     if (parts.size() > 1) members = splitFields(parts[1], ',');
@@ -72,14 +71,13 @@ CartAddResult addBundle(const std::string& bundleId, const std::string& cartCode
         bool found = false;
         for (const ProductRecord& record : catalog().catalogue) {
             if (record.productId != memberId || record.hidden != "No") continue;
-            const std::string price =
-                formatMoney(static_cast<double>(roundCents(parseAmount(record.price) * multiplier)));
+            const std::string price = discountedPrice(record.price, Decimal{percent, 0});
             item = CartItem{};
             item.productId = cutTo(record.productId, kIdMax);
             item.name = cutTo(record.name, kNameMax);
-            item.price = cutTo(price, kPriceMax);
+            item.price = price;  // money texts are kept whole
             item.linkedId = cutTo(bundleId, kLinkedMax);
-            item.tax = cutTo(itemTax(item.price, session().taxRate), kTaxMax);
+            item.tax = itemTax(item.price, session().taxRate);
             fillVendor(item);
             item.cartCode = cutTo(cartCode, kCartCodeMax);
             found = true;
@@ -209,7 +207,7 @@ void buildProductList() {
     commerce().checkoutReply.clear();
     commerce().summaryText.clear();
     commerce().totalText.clear();
-    commerce().subtotal = 0;
+    commerce().subtotalCents = 0;
     commerce().checkoutOutcome = 0;
     commerce().productList = "&productlist=";
     for (const CartItem& item : commerce().cart) {
@@ -217,8 +215,8 @@ void buildProductList() {
         commerce().productList += item.productId + "|" + formEncode(item.name) + "|" + item.price + "|" +
                          (item.linkedId.size() > 4 ? item.linkedId : item.couponCode) + "|" + item.tax + "|" +
                          item.vendorId + "|" + formEncode(item.vendorName) + "|" + item.cartCode + "*";
-        commerce().subtotal += parseAmount(item.price);
-        commerce().totalText = formatMoney(commerce().subtotal);
+        commerce().subtotalCents += amountCents(item.price);
+        commerce().totalText = formatCents(commerce().subtotalCents);
     }
 }
 

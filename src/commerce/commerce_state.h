@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "commerce/cart_item.h"
@@ -13,7 +14,7 @@ struct CommerceState {
     bool cartFilled = false;
     int removeMode = 0;  // 1 while Add to Cart offers "Remove"
     std::string productList;
-    double subtotal = 0;
+    std::int64_t subtotalCents = 0;  // the cart's subtotal in cents
     std::string totalText;
     std::string checkoutReply;
     std::string summaryText;

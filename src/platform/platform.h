@@ -111,6 +111,8 @@ public:
     // Returns true when the command was handled.
     virtual bool onCommand(Window dialog, int id, int code) = 0;
     virtual bool onNotify(Window /*dialog*/, int /*id*/, int /*code*/) { return false; }
+    // A read-only text that this dialog paints on a white background.
+    virtual bool paintsOnWhite(int /*id*/) const { return false; }
 };
 
 // Notification codes the logic reacts to (the values of commctrl.h).

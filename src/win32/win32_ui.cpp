@@ -8,7 +8,6 @@
 
 #include <vector>
 
-#include "app/control_ids.h"
 #include "win32/activation.h"
 #include "win32/app_message_box.h"
 #include "win32/picture_loader.h"
@@ -42,8 +41,7 @@ INT_PTR CALLBACK logicDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp
                    : FALSE;
     }
     case WM_CTLCOLORSTATIC:
-        // The notification text is read-only but painted on white.
-        if (GetDlgCtrlID(reinterpret_cast<HWND>(lp)) == IDC_NOTIFY_TEXT) {
+        if (logic && logic->paintsOnWhite(GetDlgCtrlID(reinterpret_cast<HWND>(lp)))) {
             SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
             return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
         }

@@ -329,14 +329,14 @@ TEST_F(CartTest, CountIsZeroUntilTheStoreIsReadyAndClearEmptiesEverySlot) {
     for (const CartItem& item : commerce().cart) EXPECT_EQ(item.name + item.price + item.vendorId + item.linkedId, "");
 }
 
-TEST_F(CartTest, OverlongTextsAreCutToTheSlotCapacities) {
+TEST_F(CartTest, OverlongTextsAreCutToTheSlotCapacitiesButMoneyIsKeptWhole) {
     const std::string longId(30, 'k');
     ASSERT_EQ(cartAdd(longId, std::string(150, 'n'), "1234.567", std::string(20, 'c'), "USA", std::string(20, 'l')),
               kCartAdded);
     const CartItem& item = commerce().cart[0];
     EXPECT_EQ(item.productId, std::string(16, 'k'));
     EXPECT_EQ(item.name.size(), 100u);
-    EXPECT_EQ(item.price, "1234.5");
+    EXPECT_EQ(item.price, "1234.567") << "a money text is charged as sent, never cut";
     EXPECT_EQ(item.couponCode.size(), 16u);
     EXPECT_EQ(item.cartCode, "US");
     EXPECT_EQ(item.linkedId.size(), 16u);
@@ -373,7 +373,7 @@ TEST_F(CartTest, ProductListRecordsAndTotal) {
               "abc01|Sky+Pack|29.99||2.10|tolstd|Tollan+Studios|US*"
               "abc02|Sea+%26+Sun|5.01|SAVE10|0.35|tolstd|Tollan+Studios|EU*"
               "abc03|Linked+One|1.00|bndl-y|0.07|tolstd|Tollan+Studios|EU*");
-    EXPECT_DOUBLE_EQ(commerce().subtotal, 29.99 + 5.01 + 1.00);
+    EXPECT_EQ(commerce().subtotalCents, 2999 + 501 + 100);
     EXPECT_EQ(commerce().totalText, "36.00");
 }
 

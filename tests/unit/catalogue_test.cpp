@@ -63,7 +63,8 @@ TEST_F(CatalogueTest, ClassifiesTheReply) {
 TEST_F(CatalogueTest, ParsesRowsInOrderAndCutsFieldsToTheirCapacity) {
     makeStoreReady();
     std::vector<std::string> first = product("p1", std::string(130, 'N'));
-    first[2] = "1234567";             // price holds 6
+    first[2] = "1499.99";             // a money text is never cut
+    first[12] = "1299.99";
     first[18] = "10|bndl-one";
     std::vector<std::string> second = product("p2", "Two");
     second.push_back("extra field");  // a twentieth field is ignored
@@ -75,7 +76,9 @@ TEST_F(CatalogueTest, ParsesRowsInOrderAndCutsFieldsToTheirCapacity) {
     const auto& c = catalog().catalogue;
     EXPECT_EQ(c[0].productId, "p1");
     EXPECT_EQ(c[0].name, std::string(100, 'N'));
-    EXPECT_EQ(c[0].price, "123456");
+    EXPECT_EQ(c[0].price, "1499.99");
+    EXPECT_EQ(c[0].salePrice, "1299.99");
+    EXPECT_EQ(ProductEntry::fromRecord(c[0]).price, "1499.99");
     EXPECT_EQ(c[0].bundleOffer, "10|bndl-one");
     EXPECT_EQ(c[1].productId, "p2");
     EXPECT_EQ(c[1].bundleOffer, "");

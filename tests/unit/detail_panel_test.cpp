@@ -298,20 +298,21 @@ TEST_F(DetailPanelTest, OfferPriceReadsTheRawCatalogue) {
     catalog().products[2].price = "5.00";  // a coupon price in the list copy is not used
     struct Case {
         const char* id;
-        double percent;
+        const char* percent;
         int index;
         const char* name;
         const char* offer;
     } cases[] = {
-        {"bndl-x", 10, 2, "Mega Bundle", "18.00"},
-        {"bndl-x", 0, 2, "Mega Bundle", "20.00"},
-        {"bndl-x", -5, 2, "Mega Bundle", "20.00"},
-        {"bndl-x", 33.3, 2, "Mega Bundle", "13.34"},
-        {"bndl-y", 10, -1, "", ""},
-        {"", 10, -1, "", ""},
+        {"bndl-x", "10", 2, "Mega Bundle", "18.00"},
+        {"bndl-x", "0", 2, "Mega Bundle", "20.00"},
+        {"bndl-x", "-5", 2, "Mega Bundle", "20.00"},
+        {"bndl-x", "33.3", 2, "Mega Bundle", "13.34"},
+        {"bndl-x", "33.35", 2, "Mega Bundle", "13.33"},  // 13.33 exactly
+        {"bndl-y", "10", -1, "", ""},
+        {"", "10", -1, "", ""},
     };
     for (const Case& c : cases) {
-        OfferLookup o = offerPrice(c.id, c.percent);
+        OfferLookup o = offerPrice(c.id, parseDecimal(c.percent));
         EXPECT_EQ(o.index, c.index) << c.id << " " << c.percent;
         EXPECT_EQ(o.name, c.name);
         EXPECT_EQ(o.offerPrice, c.offer) << c.percent;
@@ -319,7 +320,7 @@ TEST_F(DetailPanelTest, OfferPriceReadsTheRawCatalogue) {
             EXPECT_EQ(o.price, "20.00");
         }
     }
-    EXPECT_EQ(offerPrice("bndl-x", 0).offerPrice, "20.00");
+    EXPECT_EQ(offerPrice("bndl-x", Decimal{}).offerPrice, "20.00");
 }
 
 TEST_F(DetailPanelTest, OwnedSingleFileProduct) {

@@ -49,23 +49,52 @@ TEST(ParseAmount, OutOfRangeGivesInfinityOrZeroLikeStrtod) {
     EXPECT_TRUE(std::isnan(parseAmount("nan")));
 }
 
-TEST(RoundCents, AddsHalfACentAndRoundsDown) {
+TEST(ParseDecimal, ReadsTheLeadingNumberExactly) {
     struct Case {
-        long double in;
-        long double out;
+        const char* text;
+        std::int64_t cents;
     } cases[] = {
-        {19.99 * 0.0825, 1.65L},  // 1.649175
-        {5.99 * 0.8, 4.79L},      // 4.792
-        {10.0 * 0.8, 8.0L},
-        {0.125L, 0.13L},          // exactly half a cent goes up
-        {2.5L, 2.5L},
-        {0.0L, 0.0L},
-        {-0.125L, -0.12L},        // rounded down means towards minus infinity
-        {0.004L, 0.0L},
-        {0.005L + 1e-12L, 0.01L},
+        {"19.99", 1999}, {"1499.99", 149999}, {"  7.5abc", 750}, {"+3", 300}, {"-2.5", -250}, {".5", 50},
+        {"5.", 500},     {"0.125", 13},       {"0.005", 1},      {"0.0049", 0}, {"-0.125", -13},
+        {"1e2", 10000},  {"0x10", 1600},      {"", 0},           {"abc", 0},    {"$5", 0}, {"nan", 0},
+        {"000012.50", 1250},
     };
-    for (const Case& c : cases) EXPECT_NEAR(static_cast<double>(roundCents(c.in)), static_cast<double>(c.out), 1e-12)
-        << static_cast<double>(c.in);
+    for (const Case& c : cases) EXPECT_EQ(amountCents(c.text), c.cents) << '"' << c.text << '"';
+}
+
+// Half a cent always goes up, in every build: these are the amounts that the
+// binary floating-point rounding took a cent low.
+TEST(MoneyRounding, HalfACentGoesUp) {
+    EXPECT_EQ(itemTax("6.00", "0.0825"), "0.50");            // 0.495
+    EXPECT_EQ(discountedPrice("19.99", Decimal{50, 0}), "10.00");  // 9.995
+    EXPECT_EQ(discountedPrice("20.00", Decimal{125, 1}), "17.50");  // 12.5 percent off
+    EXPECT_EQ(discountedPrice("10.00", Decimal{20, 0}), "8.00");
+    EXPECT_EQ(discountedPrice("5.99", Decimal{20, 0}), "4.79");     // 4.792
+    EXPECT_EQ(discountedPrice("1499.99", Decimal{10, 0}), "1349.99");  // 1349.991
+
+    // Every bundle price from 0.01 to 99.99 at every whole percent from 5 to
+    // 50, against the exact reference: price x (100 - p) / 100 in hundredths
+    // of a cent, half up.
+    int checked = 0;
+    for (int cents = 1; cents <= 9999; cents += 7) {
+        for (int percent = 5; percent <= 50; ++percent) {
+            const std::int64_t scaled = static_cast<std::int64_t>(cents) * (100 - percent);  // cents x 100
+            const std::int64_t want = (scaled + 50) / 100;
+            const std::string price = formatCents(cents);
+            ASSERT_EQ(discountedPrice(price, Decimal{percent, 0}), formatCents(want)) << price << " at " << percent;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60000);
+}
+
+TEST(FormatCents, TwoDecimals) {
+    EXPECT_EQ(formatCents(3000), "30.00");
+    EXPECT_EQ(formatCents(750), "7.50");
+    EXPECT_EQ(formatCents(0), "0.00");
+    EXPECT_EQ(formatCents(5), "0.05");
+    EXPECT_EQ(formatCents(-450), "-4.50");
+    EXPECT_EQ(formatCents(149999), "1499.99");
 }
 
 TEST(FormatMoney, TwoDecimalsNoExponentNoSeparators) {
@@ -83,8 +112,6 @@ TEST(FormatMoney, TwoDecimalsNoExponentNoSeparators) {
         {-4.5, "-4.50"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatMoney(c.in), c.out) << c.in;
-    // Through roundCents the same half cent goes up.
-    EXPECT_EQ(formatMoney(static_cast<double>(roundCents(0.125))), "0.13");
 }
 
 TEST(ItemTax, PriceTimesTaxRateRoundedToCents) {
@@ -98,6 +125,8 @@ TEST(ItemTax, PriceTimesTaxRateRoundedToCents) {
         {"29.99", "0.07", "2.10"},  // 2.0993
         {"8.00", "0.0825", "0.66"},
         {"4.79", "0.0825", "0.40"},  // 0.395175
+        {"6.00", "0.0825", "0.50"},  // exactly half a cent goes up
+        {"1499.99", "0.0825", "123.75"},  // 123.749175
         {"abc", "0.07", "0.00"},
         {"10.00", "x", "0.00"},
     };
