@@ -32,8 +32,8 @@ int fetchPurchases() {
     if (!usableCredentials(session().email, session().password)) return kPurchasesNoCredentials;
     try {
         session().loggedIn = false;
-        const std::string body = "action=getpurchases" + store().versionSuffix + "&email=" + session().email +
-                                 "&password=" + session().password + "&vendorid=" + store().identity.vendorId;
+        const std::string body = "action=getpurchases" + store().versionSuffix + "&email=" + rawValue(session().email) +
+                                 "&password=" + rawValue(session().password) + "&vendorid=" + store().identity.vendorId;
         std::string reply = postToStore("/orvanepurchase1.asp", body);
         session().purchases.clear();
         std::vector<std::string> rows = splitFields(reply, '|');

@@ -22,15 +22,16 @@ void fillProductList(const std::string& filter) {
     view.fillingList = true;
     ui.listClear(w, IDC_PRODUCT_LIST);
     view.rowProducts.clear();
-    for (const ProductRow& row : model.rows) {
+    for (const ListRow& row : model.rows) {
         ui.listAppend(w, IDC_PRODUCT_LIST, {row.name, row.category, row.price});
         view.rowProducts.push_back(row.product);
     }
     for (const std::string& category : model.categories) {
         if (view.categoriesShown.insert(category).second) ui.comboAdd(w, IDC_CATEGORY_BOX, category);
     }
-    // Every category offered makes the first row the one to show.
-    if (!model.categories.empty()) c.selectedIndex = 0;
+    // selectedIndex is left to the panel's refresh below, which sets it to the
+    // product of the row it shows: coupons and Add to Cart act on that index.
+    // A fill that lists no row leaves the panel, and so the index, as it was.
 
     ui.focus(w, IDC_PRODUCT_LIST);
     ui.listSelect(w, IDC_PRODUCT_LIST, 0);

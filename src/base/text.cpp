@@ -43,6 +43,23 @@ std::string formEncode(const std::string& text) {
     return out;
 }
 
+std::string rawValue(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '%' || c == '&' || c == '+' || c == '=' || c < 0x20 || c == 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 std::string int64ToText(std::int64_t value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%" PRId64, value);

@@ -16,6 +16,12 @@ std::vector<std::string> splitFields(const std::string& text, char delimiter);
 // space as '+', every other byte as %xx in lower-case hexadecimal.
 std::string formEncode(const std::string& text);
 
+// A value that the store takes as typed (an e-mail, a password, a code, an
+// id): every byte goes out as it is, except "%", "&", "+", "=" and control
+// bytes, which are percent-encoded so that a form parser gives the value back
+// unchanged. A value without those bytes comes out byte-identical.
+std::string rawValue(const std::string& text);
+
 std::string int64ToText(std::int64_t value);
 std::string uint64ToText(std::uint64_t value);
 

@@ -24,18 +24,26 @@ int fetchCatalogue() {
 
         const std::string& reply = request.reply;
         if (startsWith(reply, "<!DOCTYPE")) return kCatalogueErrorPage;
-        if (reply == "err:version") return kCatalogueOutdatedClient;
+        // A line end after the reply (as a script's last print leaves it)
+        // does not change what the reply says.
+        const std::size_t end = reply.find_last_not_of("\r\n");
+        if (reply.compare(0, end == std::string::npos ? 0 : end + 1, "err:version") == 0)
+            return kCatalogueOutdatedClient;
         if (startsWith(reply, "Error:1")) return 0;
         if (request.replyLength <= 0) return request.replyLength;
 
         std::vector<std::string> rows = splitFields(reply, '\x02');
         // Row 0 is a header the client does not read. A row with fewer than
-        // nineteen fields keeps the ones it has; the rest stay empty.
+        // nineteen fields keeps the ones it has; the rest stay empty. A row
+        // without a product id (the empty row after a trailing separator, or a
+        // reply of separators only) is no product.
         catalog().catalogue.reserve(rows.size() - 1);
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            catalog().catalogue.push_back(ProductRecord::fromFields(splitFields(rows[i], '\x01')));
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            ProductRecord record = ProductRecord::fromFields(splitFields(rows[i], '\x01'));
+            if (!record.productId.empty()) catalog().catalogue.push_back(std::move(record));
+        }
         catalog().catalogueLoaded = true;
-        return static_cast<int>(rows.size() - 1);
+        return static_cast<int>(catalog().catalogue.size());
     } catch (...) {
         catalog().catalogue.clear();
         return kCatalogueUnavailable;

@@ -8,13 +8,13 @@
 namespace orvane {
 
 // One list row: its three column texts and the product it was made from.
-struct ProductRow {
+struct ListRow {
     std::string name, category, price;
     int product = -1;  // index into catalog().products
 };
 
 struct ProductListModel {
-    std::vector<ProductRow> rows;
+    std::vector<ListRow> rows;
     // The first category of every product that passed the listing rules,
     // in the order met, filtered out or not (duplicates included).
     std::vector<std::string> categories;

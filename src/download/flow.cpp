@@ -72,7 +72,8 @@ int requestFileId(const std::string& pid, DownloadHost& host, std::string& reply
         }
         const StoreIdentity& identity = store().identity;
         const std::string body = "vid=" + identity.vendorId + "&vpwd=" + identity.vendorPassword +
-                                 "&login=" + s.email + "&password=" + s.password + "&pid=" + pid +
+                                 "&login=" + rawValue(s.email) + "&password=" + rawValue(s.password) +
+                                 "&pid=" + rawValue(pid) +
                                  store().versionSuffix;
         StoreRequest request;
         request.setSecure(true);

@@ -41,6 +41,8 @@ TEST_F(CatalogueTest, ClassifiesTheReply) {
         {"<!DOCTYPE html>" + twoProducts, -3, 0},  // a web page, however it continues
         {"<!doctype html>", 0, 0},                  // not the page marker: parsed, header only
         {"err:version", -2, 0},
+        {"err:version\r\n", -2, 0},                 // a line end does not change the reply's class
+        {"err:version\n", -2, 0},
         {"err:versionX", 0, 0},                     // no version refusal: one header row
         {"Error:1", 0, 0},
         {"Error:1 vendor disabled", 0, 0},
@@ -48,6 +50,9 @@ TEST_F(CatalogueTest, ClassifiesTheReply) {
         {"", 0, 0},
         {"only a header", 0, 0},
         {twoProducts, 2, 2},
+        {twoProducts + "\x02", 2, 2},               // a trailing separator adds no product
+        {"\x02\x02\x02", 0, 0},                     // separators only: no product
+        {"h\x02\x01\x01x", 0, 0},                    // a row without a product id is no product
     };
     for (const Case& c : cases) {
         resetAgentState();

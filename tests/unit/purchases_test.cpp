@@ -21,13 +21,22 @@ const char kRecord[] = "abc01*Sky Pack*Setup.exe*2.1*1048576*a*b*c*d*US*e*29.99*
 
 }  // namespace
 
-TEST_F(PurchasesTest, SendsTheBodyUnencoded) {
-    session().email = "a+b@x.test";
+TEST_F(PurchasesTest, SendsTheBodyWithRawValues) {
     fetchPurchases();
     ASSERT_EQ(transport.requests.size(), 1u);
     EXPECT_TRUE(transport.requests[0].secure);
     EXPECT_EQ(transport.requests[0].body,
-              "action=getpurchases&version=2.11&tamo=2&email=a+b@x.test&password=demopass1&vendorid=tolstd");
+              "action=getpurchases&version=2.11&tamo=2&email=demo@orvane.test&password=demopass1&vendorid=tolstd");
+
+    // Only what a form parser would change is escaped: "+" would arrive as a
+    // blank, "&" and "%" would cut or garble the password.
+    transport.requests.clear();
+    session().email = "a+b@x.test";
+    session().password = "p&ss%word1";
+    fetchPurchases();
+    ASSERT_EQ(transport.requests.size(), 1u);
+    EXPECT_EQ(transport.requests[0].body,
+              "action=getpurchases&version=2.11&tamo=2&email=a%2bb@x.test&password=p%26ss%25word1&vendorid=tolstd");
 }
 
 TEST_F(PurchasesTest, SuccessTakesTheHeaderAndOneRecordPerRow) {

@@ -270,6 +270,37 @@ TEST_F(StoreTest, AnEmptyCatalogueLeavesNothingToBuy) {
     for (int id : {IDC_ADD_TO_CART, IDC_APPLY_COUPON, IDC_CHECKOUT}) EXPECT_FALSE(ui.enabled(W, id)) << id;
     EXPECT_FALSE(ui.visible(W, IDC_BUNDLE_PRICING));
     EXPECT_TRUE(ui.quits.empty());
+    for (int id : {IDC_PRODUCT_SUPPORT, IDC_PRODUCT_TITLE, IDC_PRODUCT_INFO}) EXPECT_FALSE(ui.enabled(W, id)) << id;
+
+    // A later run that lists products makes them usable again.
+    catalogueOverride.clear();
+    rows = {row("p1", "Puzzle Box")};
+    runStoreStartup();
+    EXPECT_FALSE(ui.at(W, IDC_PRODUCT_LIST).rows.empty());
+    for (int id : {IDC_PRODUCT_SUPPORT, IDC_PRODUCT_TITLE, IDC_PRODUCT_INFO, IDC_ADD_TO_CART, IDC_APPLY_COUPON})
+        EXPECT_TRUE(ui.enabled(W, id)) << id;
+}
+
+// Coupons and Add to Cart act on selectedIndex: it must always be the product
+// that the panel shows, after a fill and after a filter that lists nothing.
+TEST_F(StoreTest, TheShownProductAndTheSelectedIndexAgree) {
+    rows = {row("p1", "Puzzle Box", "19.99", "Puzzles"), row("t1", "Toolkit", "5.00", "Tools"),
+            row("own1", "Owned One", "19.99", "Games")};
+    remember("demo@orvane.test", "demopass1");
+    runStoreStartup();
+    ASSERT_EQ(column(0)[0], "* Owned One");
+    EXPECT_EQ(catalog().selectedIndex, 2) << "the owned product, listed first, is the third of the catalogue";
+    EXPECT_EQ(ui.text(W, IDC_PRODUCT_TITLE), "Owned One");
+
+    fillProductList("Tools");
+    EXPECT_EQ(catalog().selectedIndex, 1);
+    EXPECT_EQ(ui.text(W, IDC_PRODUCT_TITLE), "Toolkit");
+
+    fillProductList("------");  // lists nothing: the panel keeps Toolkit
+    EXPECT_TRUE(ui.at(W, IDC_PRODUCT_LIST).rows.empty());
+    EXPECT_EQ(ui.text(W, IDC_PRODUCT_TITLE), "Toolkit");
+    EXPECT_EQ(catalog().selectedIndex, 1);
+    EXPECT_EQ(catalog().products[static_cast<std::size_t>(catalog().selectedIndex)].name, "Toolkit");
 }
 
 TEST_F(StoreTest, DownloadFolderFromTheSettingOrApplicationData) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "base/text.h"
 
 using namespace orvane;
@@ -48,4 +50,42 @@ TEST(IntegerText, SignedAndUnsigned) {
     EXPECT_EQ(int64ToText(0), "0");
     EXPECT_EQ(int64ToText(INT64_MIN), "-9223372036854775808");
     EXPECT_EQ(uint64ToText(UINT64_MAX), "18446744073709551615");
+}
+
+namespace {
+// A form parser's decoding of one value ("+" a space, "%xx" a byte).
+std::string formDecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST(RawValue, EncodesOnlyWhatAFormParserWouldChange) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"demo@orvane.test", "demo@orvane.test"},
+        {"demopass1", "demopass1"},
+        {"dana+store@example.com", "dana%2bstore@example.com"},
+        {"p&ss%word=1", "p%26ss%25word%3d1"},
+        {"tab\there\r\n", "tab%09here%0d%0a"},
+        {"caf\xe9 x*~!", "caf\xe9 x*~!"},  // other bytes, a blank included, go out as they are
+    };
+    for (const Case& c : cases) EXPECT_EQ(rawValue(c.in), c.out) << c.in;
+    // Whatever the bytes, the parser gives the value back.
+    std::string every;
+    for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+    EXPECT_EQ(formDecode(rawValue(every)), every);
 }
