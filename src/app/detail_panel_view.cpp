@@ -2,6 +2,7 @@
 #include "app/main_view.h"
 #include "app/panel_mode.h"
 #include "app/window_state.h"
+#include "base/file_name.h"
 #include "catalog/catalog_state.h"
 #include "catalog/detail_panel.h"
 #include "commerce/cart.h"
@@ -103,7 +104,7 @@ void chooseFile() {
         c.selected.files = ui.comboItem(w, IDC_FILE_BOX, index);
         if (c.selected.files == view.lastFileChoice) return;
         view.lastFileChoice = c.selected.files;
-        ui.enable(w, IDC_DOWNLOAD, true);
+        ui.enable(w, IDC_DOWNLOAD, isSafeFileName(c.selected.files));
         ui.setText(w, IDC_PROGRESS_TEXT, "Download Progress");
         refreshFileStatus();
         return;

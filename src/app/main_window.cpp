@@ -7,6 +7,7 @@
 #include "app/panel_mode.h"
 #include "app/store_startup.h"
 #include "app/window_state.h"
+#include "base/file_name.h"
 #include "base/text.h"
 #include "catalog/catalog_state.h"
 #include "commerce/cart.h"
@@ -88,9 +89,12 @@ void openFileFolder() {
 }
 
 void openDownloadedFile() {
-    std::string file = vendorFolder() + "\\" + catalog().selected.files;
+    const std::string& name = catalog().selected.files;
+    std::string file = vendorFolder() + "\\" + name;
     Files& files = *platform().files;
-    if (files.exists(file) && files.size(file) > 0) {
+    // The name comes from the store: only a plain name of the product folder
+    // is opened, never a path that leads elsewhere.
+    if (isSafeFileName(name) && files.exists(file) && files.size(file) > 0) {
         ui().shellOpen(mainWin(), file);
         return;
     }

@@ -1,6 +1,7 @@
 #include "catalog/detail_panel.h"
 
 #include "account/purchases.h"
+#include "base/file_name.h"
 #include "base/money.h"
 #include "base/text.h"
 #include "catalog/catalog_state.h"
@@ -46,7 +47,10 @@ void describeOwned(const std::string& record, DetailPanelModel& model) {
     model.owned = true;
     if (p.files.find('/') == std::string::npos) {
         p.fileSizeText = formatByteSize(p.fileSize);
-        model.singleFileReady = true;
+        // A name that is not a plain file name of the product folder (the
+        // store sent "..\\..\\windows\\notepad.exe") can be neither
+        // downloaded nor opened.
+        model.singleFileReady = isSafeFileName(p.files);
     } else {
         c.multiFile = true;
         model.multiFile = true;

@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "catalog/catalog_state.h"
 #include "download/download_state.h"
-#include "download/file_name.h"
+#include "base/file_name.h"
 #include "download/job.h"
 #include "download/records.h"
 #include "net/store_request.h"

@@ -8,7 +8,7 @@
 #include "net/store_state.h"
 #include "platform/platform.h"
 #include "download/engine.h"
-#include "download/file_name.h"
+#include "base/file_name.h"
 #include "base/text.h"
 
 namespace orvane {

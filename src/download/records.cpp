@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/file_name.h"
 #include "download/download_state.h"
 #include "platform/platform.h"
 #include "net/store_state.h"
@@ -68,6 +69,7 @@ std::string formatByteSize(const std::string& bytes) {
 }
 
 void writeDownloadRecord(const SelectedProduct& p) {
+    if (!isSafeFileName(p.files)) return;
     const std::string text = "orvaneproduct=" + p.name + "\r\n" + "orvaneproductid=" + p.productId + "\r\n" +
                              "filename=" + p.files + "\r\n" + "date=" + recordDate(platform().clock->localTime()) +
                              "\r\n" + "version=" + p.availableVersion + "\r\n";
@@ -78,6 +80,13 @@ void writeDownloadRecord(const SelectedProduct& p) {
 FileStatus fileStatus(SelectedProduct& p, bool multiFile, const std::vector<FileEntry>& entries) {
     Files& files = *platform().files;
     FileStatus status;
+    if (!isSafeFileName(p.files)) {
+        // The name would lead out of the product folder, or is no name at
+        // all: nothing on disk is looked at, and nothing can be opened.
+        if (!multiFile) status.text = "File: " + p.files + "\r\n";
+        status.text += "Status: Not Downloadable";
+        return status;
+    }
     status.path = productFolder() + p.files;
     if (multiFile) {
         for (const FileEntry& entry : entries) {

@@ -24,7 +24,9 @@ struct FileStatus {
 };
 
 // The status of the file named by chosen.files. For a product with several
-// files, the chosen file's size and size text are taken from its entry.
+// files, the chosen file's size and size text are taken from its entry. A
+// name that is not a plain file name is reported as not downloadable, with no
+// path and nothing to open.
 FileStatus fileStatus(SelectedProduct& chosen, bool multiFile, const std::vector<FileEntry>& entries);
 
 }  // namespace orvane

@@ -5,6 +5,9 @@
 #include "catalog/detail_panel.h"
 #include "commerce/cart.h"
 #include "app/main_view.h"
+#include "app/main_window.h"
+#include "app/window_state.h"
+#include "download/download_state.h"
 #include "fakes.h"
 #include "net/store_request.h"
 
@@ -508,6 +511,54 @@ TEST_F(FileBoxTest, ThePromptEntryDisablesTheDownloadButtons) {
     EXPECT_TRUE(ui.visible(kMain, IDC_FILE_STATUS_MULTI));
     choose(1);
     EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD)) << "after the prompt the same file counts again";
+}
+
+}  // namespace
+}  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// A file name sent by the store that leads out of the product folder is
+// neither downloadable nor opened, whatever is on disk where it points.
+TEST_F(DetailPanelTest, AFileNameThatLeavesTheProductFolderOpensNothing) {
+    const std::string escape = "..\\..\\..\\..\\..\\..\\..\\windows\\notepad.exe";
+    struct Case {
+        const char* what;
+        std::string files;
+        int choose;  // file box entry to choose, 0 for a single file
+    } cases[] = {
+        {"single file", escape, 0},
+        {"one of several files", "good.zip:100/" + escape + ":200", 2},
+    };
+    for (const Case& c : cases) {
+        restart();
+        session().loggedIn = true;
+        session().welcomeShown = true;
+        downloads().downloadFolder = "C:\\Users\\demo\\AppData\\Roaming";
+        add("p1", "Sky Pack", "10.00");
+        own("p1", "Sky Pack", c.files);
+        // What the name points at exists, and so do a record beside it.
+        files.files["C:\\Users\\demo\\AppData\\Roaming\\OrvanePurchase\\tolstd\\" + escape] = "MZ";
+        files.files["C:\\windows\\notepad.exe"] = "MZ";
+        rows({"* Sky Pack"});
+        select(0);
+        if (c.choose > 0) {
+            ui.comboSelect(kMain, IDC_FILE_BOX, c.choose);
+            chooseFile();
+        }
+        const int status = c.choose > 0 ? IDC_FILE_STATUS_MULTI : IDC_FILE_STATUS;
+        EXPECT_NE(text(status).find("Status: Not Downloadable"), std::string::npos) << c.what << ": " << text(status);
+        EXPECT_FALSE(ui.enabled(kMain, IDC_DOWNLOAD)) << c.what;
+        EXPECT_FALSE(ui.enabled(kMain, IDC_OPEN_FILE)) << c.what;
+
+        ui.boxes.clear();
+        mainWindowCommand(IDC_OPEN_FILE, kBnClicked);
+        EXPECT_TRUE(ui.opened.empty()) << c.what;
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(ui.boxes[0].text,
+                  "There was an error locating the product download. Please re-download the software.");
+    }
 }
 
 }  // namespace

@@ -281,6 +281,31 @@ TEST_F(StoreTest, AnEmptyCatalogueLeavesNothingToBuy) {
         EXPECT_TRUE(ui.enabled(W, id)) << id;
 }
 
+// Two products of one name, one owned: each row shows its own product; a name
+// with a zero byte (which the list cuts) still leads to its product.
+TEST_F(StoreTest, EachRowLeadsToTheProductItWasFilledFrom) {
+    rows = {row("pix2", "Pixel Studio", "0.01"), row("own1", "Pixel Studio", "19.99"),
+            row("nul1", std::string("Null\0Name", 9), "2.00")};
+    accounts["demo@orvane.test"] = purchasesReply("Dana Demo", {purchaseRecord("own1", "Pixel Studio")});
+    remember("demo@orvane.test", "demopass1");
+    runStoreStartup();
+    ASSERT_EQ(column(0).size(), 3u);
+    EXPECT_EQ(column(0)[0], "* Pixel Studio");
+    EXPECT_EQ(catalog().selected.productId, "own1");
+    EXPECT_TRUE(ui.enabled(W, IDC_DOWNLOAD)) << "the owned product can be downloaded";
+
+    ui.listSelect(W, IDC_PRODUCT_LIST, 1);
+    mainWindowNotify(IDC_PRODUCT_LIST, kLvnItemChanged);
+    EXPECT_EQ(catalog().selected.productId, "pix2");
+    EXPECT_EQ(ui.text(W, IDC_ADD_TO_CART), "Add to Cart ($0.01)");
+    EXPECT_FALSE(ui.enabled(W, IDC_DOWNLOAD));
+
+    ui.listSelect(W, IDC_PRODUCT_LIST, 2);
+    mainWindowNotify(IDC_PRODUCT_LIST, kLvnItemChanged);
+    EXPECT_EQ(catalog().selected.productId, "nul1");
+    EXPECT_EQ(catalog().selectedIndex, 2);
+}
+
 // Coupons and Add to Cart act on selectedIndex: it must always be the product
 // that the panel shows, after a fill and after a filter that lists nothing.
 TEST_F(StoreTest, TheShownProductAndTheSelectedIndexAgree) {

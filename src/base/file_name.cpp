@@ -1,4 +1,4 @@
-#include "download/file_name.h"
+#include "base/file_name.h"
 
 #include "base/text.h"
 
