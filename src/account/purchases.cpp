@@ -12,12 +12,20 @@ namespace orvane {
 
 namespace {
 
+// The account's header: "success" (or "Error: 2"), the display name, any
+// text, the tax rate and the verified flag, joined by "*". A header without a
+// display name or with fewer fields is not an answer of the purchases script.
+bool wellFormedHeader(const std::string& header) {
+    std::vector<std::string> f = splitFields(header, '*');
+    return f.size() >= 5 && !f[1].empty();
+}
+
 // Name, tax rate and verified flag from the "*"-separated header fields.
 void takeAccountFields(const std::string& header) {
     std::vector<std::string> f = splitFields(header, '*');
-    if (f.size() > 1) session().userName = f[1];
-    if (f.size() > 3) session().taxRate = f[3];
-    if (f.size() > 4 && f[4] == "1") session().accountVerified = 1;
+    session().userName = f[1];
+    session().taxRate = f[3];
+    if (f[4] == "1") session().accountVerified = 1;
 }
 
 }  // namespace
@@ -38,6 +46,9 @@ int fetchPurchases() {
         session().purchases.clear();
         std::vector<std::string> rows = splitFields(reply, '|');
         if (startsWith(rows[0], "success")) {
+            // Logged in means named: a reply that greets nobody logs nobody
+            // in, and then nothing is owned either.
+            if (!wellFormedHeader(rows[0])) return kPurchasesOtherReply;
             session().loggedIn = true;
             takeAccountFields(rows[0]);
             for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -57,6 +68,7 @@ int fetchPurchases() {
             return kPurchasesRejected;
         }
         if (startsWith(reply, "Error: 2")) {
+            if (!wellFormedHeader(reply)) return kPurchasesOtherReply;
             takeAccountFields(reply);
             session().loggedIn = true;
             return 0;

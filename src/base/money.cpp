@@ -136,6 +136,20 @@ Decimal parseDecimal(const std::string& text) {
     return d;
 }
 
+bool isMoneyText(const std::string& text) {
+    bool digit = false, point = false;
+    for (char c : text) {
+        if (isDigit(c)) {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
 std::int64_t amountCents(const std::string& text) {
     const Decimal d = parseDecimal(text);
     return centsOf(d.units, d.scale);

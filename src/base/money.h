@@ -27,6 +27,11 @@ struct Decimal {
 // is taken from parseAmount to a millionth. No number gives 0.
 Decimal parseDecimal(const std::string& text);
 
+// A price as the store writes one: digits, at most one ".", and digits
+// ("19.99", "5", "7.5"). Anything else ("MMMMMM", "12abc", "-1", "") cannot be
+// charged.
+bool isMoneyText(const std::string& text);
+
 // The amount of a text in whole cents, half a cent rounded up.
 std::int64_t amountCents(const std::string& text);
 

@@ -108,7 +108,8 @@ bool describeForSale(const ProductEntry& entry, DetailPanelModel& model) {
     p.price = entry.price;
     p.salePrice = entry.salePrice;
     p.bundleOffer = entry.bundleOffer;
-    const bool onSale = !p.salePrice.empty() && parseAmount(p.salePrice) < parseAmount(p.price);
+    const bool onSale = isMoneyText(p.salePrice) && isMoneyText(p.price) &&
+                        parseAmount(p.salePrice) < parseAmount(p.price);
 
     // A bundle's own bundleOffer is its definition, not an offer; the bundle
     // prefix is recognised in any letter case, as the cart does.
@@ -166,7 +167,10 @@ DetailPanelModel describeProduct(int index, bool inCart) {
     // the purchase's price, which the store may give as the amount once paid;
     // the catalogue's "legacy" keyword marks the product as well.
     const bool legacy = c.selected.price == "legacy" || entry.price == "legacy";
-    if (legacy) model.buyCaption = "Add to Cart";
+    // A legacy product offers no amount; nor does a price that is neither a
+    // number nor one of the store's keywords.
+    const bool keyword = entry.price == "beta" || entry.price == "free";
+    if (legacy || (!keyword && !isMoneyText(entry.price))) model.buyCaption = "Add to Cart";
     c.selected.supportUrl = entry.supportUrl;
 
     // An address longer than 99 characters is not fetched (a cut address

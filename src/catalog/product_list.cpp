@@ -1,6 +1,7 @@
 #include "catalog/product_list.h"
 
 #include "account/purchases.h"
+#include "base/money.h"
 #include "base/text.h"
 #include "catalog/catalog_state.h"
 
@@ -58,10 +59,13 @@ ProductListModel buildProductList(const std::string& requested) {
             if (entry.price == "beta") {
                 if (owned == kNotOwned) continue;
                 price = "Beta";
-            } else if (entry.price == "free" || entry.price == "legacy") {
+            } else if (entry.price == "free" || entry.price == "legacy" || !isMoneyText(entry.price)) {
+                // A price that is no number and no keyword cannot be charged:
+                // the product is not for sale.
                 continue;
             } else {
-                price = "$" + (entry.salePrice.empty() ? entry.price : entry.salePrice);
+                const bool sale = !entry.salePrice.empty() && isMoneyText(entry.salePrice);
+                price = "$" + (sale ? entry.salePrice : entry.price);
             }
             place(model, filter, static_cast<int>(i), entry.name, firstCategory(entry.categories), price);
         }

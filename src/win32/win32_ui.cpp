@@ -243,10 +243,17 @@ void Win32Ui::loadPicture(const std::string& bytes, Window owner, PictureRecord&
 
 void Win32Ui::drawPicture(const PictureRecord& picture, Window w, int id) {
     HWND target = item(w, id);
-    if (!target || !picture.memoryDc) return;
+    if (!target) return;
     HDC dc = GetDC(target);
-    BitBlt(dc, picture.x, picture.y, picture.width, picture.height, static_cast<HDC>(picture.memoryDc), 0, 0,
-           SRCCOPY);
+    // What the previous picture left is cleared first: an empty picture (one
+    // that could not be fetched or decoded) and a smaller one leave nothing
+    // of another product behind.
+    RECT area;
+    GetClientRect(target, &area);
+    FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+    if (picture.memoryDc)
+        BitBlt(dc, picture.x, picture.y, picture.width, picture.height, static_cast<HDC>(picture.memoryDc), 0, 0,
+               SRCCOPY);
     ReleaseDC(target, dc);
 }
 

@@ -45,6 +45,8 @@ TEST_F(DetailPanelModelTest, WhatAProductForSaleShows) {
         {"sale above price", "10.00", "12.00", false, "Add to Cart ($10.00)", ""},
         {"in the cart", "10.00", "", true, "Remove ($10.00)", ""},
         {"legacy", "legacy", "", false, "Add to Cart", ""},
+        {"price no number", "MMMMMM", "", false, "Add to Cart", ""},
+        {"sale price no number", "10.00", "7x", false, "Add to Cart ($10.00)", ""},
     };
     for (const Case& c : cases) {
         restart();

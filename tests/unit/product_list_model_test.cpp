@@ -50,5 +50,20 @@ TEST_F(ProductListModelTest, RowsLeadToTheirOwnProducts) {
     EXPECT_EQ(library.rows[0].product, 1);
 }
 
+// A price that is neither a number nor a keyword cannot be charged: the
+// product is not for sale, and its text never becomes a price.
+TEST_F(ProductListModelTest, APriceThatIsNoNumberIsNotForSale) {
+    add("m", "Bad Price", "MMMMMM");
+    add("n", "Negative", "-1.00");
+    add("ok", "Fine", "1499.99");
+    add("sale", "Odd Sale", "10.00");
+    catalog().products.back().salePrice = "half";
+    const ProductListModel model = buildProductList("");
+    ASSERT_EQ(model.rows.size(), 2u);
+    EXPECT_EQ(model.rows[0].name, "Fine");
+    EXPECT_EQ(model.rows[0].price, "$1499.99");
+    EXPECT_EQ(model.rows[1].price, "$10.00");
+}
+
 }  // namespace
 }  // namespace orvane::test

@@ -69,6 +69,11 @@ TEST_F(PurchasesTest, RepliesOtherThanSuccess) {
         {"", -4, false},
         {"<!DOCTYPE html>", -4, false},
         {"Successful", -4, false},
+        // A success that greets nobody is no login, and owns nothing.
+        {std::string("success|X") + kRecord, -4, false},
+        {std::string("success**x*0.07*1|X") + kRecord, -4, false},
+        {std::string("success*Dana|X") + kRecord, -4, false},
+        {"Error: 2", -4, false},
     };
     for (const Case& c : cases) {
         session().loggedIn = true;
