@@ -39,6 +39,18 @@ std::uint64_t leadingDecimal(const std::string& text) {
     return value;
 }
 
+// The file id goes into the mirror's address: only letters, digits, "-",
+// "_" and "." may, so that no blank, line end or query part reaches the
+// mirror's request line. (An empty id is tried, and fails like any transfer.)
+bool plainFileId(const std::string& id) {
+    for (char c : id) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_' || c == '.';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 bool usable(const SessionState& s) { return s.email.size() >= 6 && s.password.size() >= 8; }
 
 // The file that the job wrote: the chosen file's path when it started, even
@@ -125,8 +137,11 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
         requestFileId(pid, host, d.fileReply);
     }
 
+    // "ok", the product reference, the file name, its size and the file id.
+    // Anything else (an "Error: ..." that happens to hold four bars too) is
+    // the store's refusal, and no mirror is asked.
     const std::vector<std::string> fields = splitFields(d.fileReply, '|');
-    if (fields.size() != 5) {
+    if (fields.size() != 5 || fields[0] != "ok" || !plainFileId(fields[4])) {
         host.showError(kInitError);
         return;
     }

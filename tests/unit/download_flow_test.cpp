@@ -458,7 +458,7 @@ TEST_F(DownloadFlowTest, RetryThatCannotStartGivesTheProductListBack) {
     EXPECT_TRUE(ui.enabled(kMain, IDC_FILE_BOX));
 }
 
-TEST_F(DownloadFlowTest, ReplyMustHaveExactlyFiveFields) {
+TEST_F(DownloadFlowTest, ReplyMustBeFiveFieldsBeginningOk) {
     struct Case {
         std::string reply;
         bool starts;
@@ -467,6 +467,13 @@ TEST_F(DownloadFlowTest, ReplyMustHaveExactlyFiveFields) {
         {"ok|tolstd-ember|ember.zip|1000|F123|x", false},
         {"Error: not owned", false},
         {"", false},
+        // The store's refusal, though it has five fields: no mirror is asked.
+        {"Error: not|owned|by|this|account", false},
+        {"OK|tolstd-ember|ember.zip|1000|F123", false},
+        // An id that would change the mirror's request line.
+        {"ok|tolstd-ember|ember.zip|1000|FILE-PIXEL&x=1%20HTTP/1.1", false},
+        {"ok|tolstd-ember|ember.zip|1000|F 123", false},
+        {"ok|tolstd-ember|ember.zip|1000|F123\r\nHost: x", false},
         {"ok|tolstd-ember|ember.zip|1000|", true},  // no id: still tried, and fails like any transfer
     };
     for (const Case& c : cases) {
