@@ -1,5 +1,7 @@
 #include "account/login_dialog.h"
 
+#include "account/login.h"
+
 #include "account/remembered_login.h"
 #include "account/session.h"
 #include "platform/message_box_styles.h"
@@ -45,6 +47,10 @@ void LoginDialog::login(Window dialog) {
                       "We could not log you in with the information provided. Please check your information and try "
                       "again.",
                       "Invalid Login", kMbIconExclamation, nullptr);
+        return;
+    }
+    if (result == kPurchasesUnreachable) {
+        ui.messageBox(dialog, kStoreUnreachable, "Login Error", kMbIconExclamation, nullptr);
         return;
     }
     if (result < kPurchasesRejected) {

@@ -42,7 +42,12 @@ int fetchPurchases() {
         session().loggedIn = false;
         const std::string body = "action=getpurchases" + store().versionSuffix + "&email=" + rawValue(session().email) +
                                  "&password=" + rawValue(session().password) + "&vendorid=" + store().identity.vendorId;
-        std::string reply = postToStore("/orvanepurchase1.asp", body);
+        bool reached = false;
+        std::string reply = postToStore("/orvanepurchase1.asp", body, &reached);
+        if (!reached) {
+            session().purchases.clear();
+            return kPurchasesUnreachable;
+        }
         session().purchases.clear();
         std::vector<std::string> rows = splitFields(reply, '|');
         if (startsWith(rows[0], "success")) {

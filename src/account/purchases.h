@@ -12,6 +12,7 @@ enum PurchasesResult : int {
     kPurchasesNoCredentials = -2,
     kPurchasesRejected = -3,    // "Error:1": the remembered login is forgotten, the held one emptied
     kPurchasesOtherReply = -4,  // any other reply, an empty one included
+    kPurchasesUnreachable = -5, // the store did not answer (no connection, certificate refused, time-out)
     kPurchasesFailed = -6,      // a failure while reading the reply
 };
 

@@ -1,6 +1,7 @@
 #include "app/main_view.h"
 
 #include "account/login.h"
+#include "account/purchases.h"
 #include "account/session.h"
 #include "app/button_rules.h"
 #include "app/control_ids.h"
@@ -42,9 +43,9 @@ void applyButtons() {
     for (int id : {IDC_PRODUCT_SUPPORT, IDC_PRODUCT_TITLE, IDC_PRODUCT_INFO}) ui().enable(w, id, b.productDetails);
 }
 
-bool refreshLogin() {
+LoginOutcome refreshLogin() {
     SessionState& s = session();
-    loginFlow(LoginMode::Login, s.loginEmail);
+    const int result = loginFlow(LoginMode::Login, s.loginEmail);
     bool greeted = false;
     if (s.loggedIn) {
         s.welcomeName = cutTo(s.userName, 149);
@@ -56,7 +57,8 @@ bool refreshLogin() {
     }
     if (!greeted) ui().setText(mainWin(), IDC_LOGIN_HEADER, "You are not logged in.");
     applyButtons();
-    return greeted;
+    if (greeted) return LoginOutcome::Greeted;
+    return result == kPurchasesUnreachable ? LoginOutcome::StoreUnreachable : LoginOutcome::NotLoggedIn;
 }
 
 void showStatusLine() {

@@ -11,8 +11,9 @@ namespace orvane {
 void applyButtons();
 
 // Checks the held login (opening the login dialog when needed) and shows the
-// header; true when a user is logged in with a display name.
-bool refreshLogin();
+// header.
+enum class LoginOutcome { Greeted, NotLoggedIn, StoreUnreachable };
+LoginOutcome refreshLogin();
 
 // Rebuilds the list for a category filter, adds new categories to the box,
 // and shows the first row in the detail panel.

@@ -27,9 +27,12 @@ Ui& ui() { return *platform().ui; }
 Window mainWin() { return windows().mainWindow; }
 
 void login() {
-    if (refreshLogin()) {
+    const LoginOutcome outcome = refreshLogin();
+    if (outcome == LoginOutcome::Greeted) {
         catalog().lastShownRow = -1;
         runStoreStartup();
+    } else if (outcome == LoginOutcome::StoreUnreachable) {
+        ui().messageBox(mainWin(), kStoreUnreachable, nullptr, kMbIconExclamation, nullptr);
     } else {
         ui().messageBox(mainWin(), "Error: Could not login with the information entered.", nullptr, kMbIconExclamation,
                         nullptr);

@@ -21,6 +21,9 @@ const char kVendorName[34] = "Tollan Studios";
 const char kVendorId[6] = {'t', 'o', 'l', 's', 't', 'd'};
 const char kVendorPassword[8] = {'m', '2', 'q', 'd', '8', 'v', '6', '1'};
 
+constexpr const char* kEmptyStore =
+    "There are no products in this store at the moment, so nothing can be listed. Please try again later.";
+
 }  // namespace
 
 std::string identityText(const char* bytes, std::size_t size) {
@@ -59,11 +62,19 @@ void runStoreStartup() {
         return;
     }
 
-    if (!refreshLogin()) {
+    const LoginOutcome login = refreshLogin();
+    switch (login) {
+    case LoginOutcome::Greeted:
+        break;
+    case LoginOutcome::NotLoggedIn:
         ui.messageBox(w,
                       "We could not log you into your Orvane account. Please select the Login option in the main "
                       "screen.",
                       nullptr, kMbIconExclamation, nullptr);
+        break;
+    case LoginOutcome::StoreUnreachable:
+        ui.messageBox(w, kStoreUnreachable, nullptr, kMbIconExclamation, nullptr);
+        break;
     }
 
     std::string folder;
@@ -87,9 +98,16 @@ void runStoreStartup() {
         ui.postQuit(0);
         return;
     }
-    if (catalog().productCount == kCatalogueEmpty) {
+    if (catalog().productCount == kCatalogueEmpty || catalog().productCount == kCatalogueUnreachable) {
         setPanelMode(PanelMode::Store);
         applyButtons();
+        // An empty list is explained: a store that did not answer, or one
+        // that has nothing to offer right now. (The customer's library is
+        // listed from the catalogue, so it cannot be shown either.)
+        if (catalog().productCount == kCatalogueEmpty)
+            ui.messageBox(w, kEmptyStore, nullptr, kMbIconInformation, nullptr);
+        else if (login != LoginOutcome::StoreUnreachable)
+            ui.messageBox(w, kStoreUnreachable, nullptr, kMbIconExclamation, nullptr);
     }
 
     ui.setTitle(w, cutTo("Orvane Tamo-Agent for " + store().identity.vendorName + store().versionText, 199));

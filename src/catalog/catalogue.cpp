@@ -21,6 +21,7 @@ int fetchCatalogue() {
         request.setBody(body);
         request.perform();
         catalog().catalogue.clear();
+        if (!request.reached) return kCatalogueUnreachable;
 
         const std::string& reply = request.reply;
         if (startsWith(reply, "<!DOCTYPE")) return kCatalogueErrorPage;

@@ -10,6 +10,7 @@ enum CatalogueResult : int {
     kCatalogueUnavailable = -1,     // store not ready, or a failure while reading the reply
     kCatalogueOutdatedClient = -2,  // "err:version"
     kCatalogueErrorPage = -3,       // the store answered with a web page
+    kCatalogueUnreachable = -4,     // the store did not answer at all
 };
 
 int fetchCatalogue();

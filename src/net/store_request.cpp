@@ -17,11 +17,15 @@ void StoreRequest::setUrl(const std::string& text) {
 int StoreRequest::perform() {
     replyLength = 0;
     reply.clear();
+    reached = false;
     Transport* transport = platform().transport;
     if (!transport) return 1;
     int result = transport->exchange(secure == 1, url, body, reply);
+    reached = result == 0;
     replyLength = static_cast<std::int32_t>(reply.size());
-    return result;
+    // A request that was sent but got no answer is, to the callers, an
+    // exchange like any other whose reply is empty.
+    return result == Transport::kNoAnswer ? 0 : result;
 }
 
 std::string storeBase() { return std::string("https://") + config::storeHost; }
@@ -34,12 +38,13 @@ std::string storePageUrl(const std::string& path) {
     return base + path;
 }
 
-std::string postToStore(const std::string& path, const std::string& body) {
+std::string postToStore(const std::string& path, const std::string& body, bool* reached) {
     StoreRequest request;
     request.setSecure(true);
     request.setUrl(storeUrl(path));
     request.setBody(body);
     request.perform();
+    if (reached) *reached = request.reached;
     return request.reply;
 }
 

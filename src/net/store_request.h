@@ -14,6 +14,7 @@ public:
     char url[256] = {};
     std::string body;
     std::string reply;
+    bool reached = false;  // the store answered (whatever it said)
 
     void setSecure(bool on) { secure = on ? 1 : 0; }
     void setUrl(const std::string& text);  // bounded copy, at most 255 characters
@@ -30,8 +31,9 @@ std::string storeUrl(const std::string& path);
 // the address alone, so the store's secure port is named when it is not 443.
 std::string storePageUrl(const std::string& path);
 
-// Posts body to a store script over TLS and returns the reply (empty on failure).
-std::string postToStore(const std::string& path, const std::string& body);
+// Posts body to a store script over TLS and returns the reply (empty on
+// failure); reached, when given, tells whether the store answered at all.
+std::string postToStore(const std::string& path, const std::string& body, bool* reached = nullptr);
 // Fetches url in plain mode with an optional body; the reply, empty on failure.
 std::string fetchPlain(const std::string& url, const std::string& body = {});
 

@@ -18,10 +18,14 @@ struct PictureRecord;
 // One HTTP exchange with the store server.
 class Transport {
 public:
+    static constexpr int kNoAnswer = 4;
+
     virtual ~Transport() = default;
     // secure: TLS + POST on the store's secure port; otherwise plain HTTP with
     // an empty verb on the plain port. Returns 1 (no root handle), 2 (no
-    // connection), 3 (no request handle) or 0; the reply is what arrived.
+    // connection), 3 (no request handle), kNoAnswer when the request could not
+    // be sent or no answer came (connection refused, certificate refused, a
+    // time-out), or 0 when the server answered; the reply is what arrived.
     virtual int exchange(bool secure, const std::string& url, const std::string& body,
                          std::string& reply) = 0;
 };

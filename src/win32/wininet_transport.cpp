@@ -54,8 +54,9 @@ int WinInetTransport::exchange(bool secure, const std::string& url, const std::s
     if (!request.h) return 3;
 
     static const char kHeader[] = "Content-Type: application/x-www-form-urlencoded\r\n";
-    HttpSendRequestA(request.h, kHeader, static_cast<DWORD>(sizeof kHeader - 1),
-                     body.empty() ? nullptr : const_cast<char*>(body.data()), static_cast<DWORD>(body.size()));
+    if (!HttpSendRequestA(request.h, kHeader, static_cast<DWORD>(sizeof kHeader - 1),
+                          body.empty() ? nullptr : const_cast<char*>(body.data()), static_cast<DWORD>(body.size())))
+        return kNoAnswer;  // refused, certificate refused, or timed out: nothing came back
 
     char chunk[10240];
     for (;;) {

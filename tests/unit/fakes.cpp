@@ -15,6 +15,10 @@ std::string FakeTransport::pathOf(const std::string& url) {
 int FakeTransport::exchange(bool secure, const std::string& url, const std::string& body, std::string& out) {
     Request request{secure, url, body};
     requests.push_back(request);
+    if (offline) {
+        out.clear();
+        return kNoAnswer;
+    }
     if (responder) {
         out = responder(request);
         return 0;

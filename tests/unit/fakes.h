@@ -32,6 +32,7 @@ public:
     std::map<std::string, std::deque<std::string>> queued;
     std::map<std::string, std::string> standing;
     std::function<std::string(const Request&)> responder;  // takes precedence when set
+    bool offline = false;  // no request reaches the store: every exchange ends without an answer
 
     void reply(const std::string& path, const std::string& text) { standing[path] = text; }
     void replyOnce(const std::string& path, const std::string& text) { queued[path].push_back(text); }

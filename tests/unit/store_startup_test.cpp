@@ -1,6 +1,7 @@
 #include "app/store_startup.h"
 
 #include "account/login.h"
+#include "account/login.h"
 #include "account/remembered_login.h"
 #include "app/control_ids.h"
 #include "app/main_window.h"
@@ -231,9 +232,11 @@ TEST_F(StoreTest, ForgotPasswordOpensTheStorePageAndTheDialogStaysOpen) {
     EXPECT_EQ(ui.opened[0].second, std::string("https://") + config::storeHost + port + "/lostpwd.asp");
 }
 
+// A store that does not answer (no connection, a refused certificate, a
+// time-out) says so; it never blames the login, which is kept.
 TEST_F(StoreTest, ANetworkFailureAtStartKeepsTheCredentialsAndOpensNoDialog) {
     remember("demo@orvane.test", "demopass1");
-    networkDown = true;
+    transport.offline = true;
     runStoreStartup();
     EXPECT_TRUE(ui.dialogs.empty());
     EXPECT_EQ(session().email, "demo@orvane.test");
@@ -241,8 +244,39 @@ TEST_F(StoreTest, ANetworkFailureAtStartKeepsTheCredentialsAndOpensNoDialog) {
     EXPECT_EQ(settings.values.count("password"), 1u);
     EXPECT_FALSE(session().loggedIn);
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "You are not logged in.");
-    EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 1);
+    EXPECT_EQ(ui.boxCount(kStoreUnreachable), 1);
+    EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 0) << "the login is not to blame";
     EXPECT_TRUE(ui.quits.empty());  // an empty store, not the end of the program
+
+    // The Login button says the same, and opens no dialog.
+    mainWindowCommand(IDC_LOGIN, kBnClicked);
+    EXPECT_EQ(ui.boxCount(kStoreUnreachable), 2);
+    EXPECT_EQ(ui.boxCount("Error: Could not login with the information entered."), 0);
+    EXPECT_TRUE(ui.dialogs.empty());
+    EXPECT_EQ(settings.values.count("password"), 1u);
+
+    // A store that answers with nothing is another matter: it did answer.
+    restart();
+    remember("demo@orvane.test", "demopass1");
+    networkDown = true;
+    runStoreStartup();
+    EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 1);
+    EXPECT_EQ(settings.values.count("password"), 1u);
+}
+
+TEST_F(StoreTest, TheLoginDialogSaysWhenTheStoreCannotBeReached) {
+    transport.offline = true;
+    ui.dialogScripts[IDD_LOGIN] = [this](Window dialog, DialogLogic& logic) {
+        ui.at(dialog, IDC_LOGIN_EMAIL).text = "demo@orvane.test";
+        ui.at(dialog, IDC_LOGIN_PASSWORD).text = "demopass1";
+        logic.onCommand(dialog, IDC_LOGIN_OK, kBnClicked);
+        EXPECT_EQ(ui.endedDialogs.count(dialog), 0u) << "the dialog stays open";
+        return 0;
+    };
+    runStoreStartup();
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes[0].text, kStoreUnreachable);
+    EXPECT_EQ(ui.boxes[0].caption, "Login Error");
 }
 
 TEST_F(StoreTest, CatalogueFailuresThatEndTheProgram) {
@@ -266,6 +300,9 @@ TEST_F(StoreTest, AnEmptyCatalogueLeavesNothingToBuy) {
     remember("demo@orvane.test", "demopass1");
     catalogueOverride = "Error:1";
     runStoreStartup();
+    // The empty list is explained, once.
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("no products in this store"), std::string::npos) << ui.boxes[0].text;
     EXPECT_TRUE(ui.at(W, IDC_PRODUCT_LIST).rows.empty());
     for (int id : {IDC_ADD_TO_CART, IDC_APPLY_COUPON, IDC_CHECKOUT}) EXPECT_FALSE(ui.enabled(W, id)) << id;
     EXPECT_FALSE(ui.visible(W, IDC_BUNDLE_PRICING));
