@@ -6,3 +6,8 @@
 #include "main_window_ids.h"
 #include "login_dialog_ids.h"
 #include "notification_dialog_ids.h"
+#include "coupon_dialog_ids.h"
+#include "cart_dialog_ids.h"
+#include "checkout_dialog_ids.h"
+#include "account_dialog_ids.h"
+#include "verification_dialog_ids.h"
