@@ -1,61 +1,13 @@
-// Ids of the program's resources: dialog templates, their controls, the icon.
+// Every id header of the resources at once. Code should include the header of
+// the dialog it works with; this umbrella goes away once nothing needs it.
 #pragma once
 
-#define IDI_APP_ICON 115
-#define IDB_CARD_BITMAP 1142
-
-// Main window.
-#define IDD_MAIN 1114
-#define IDC_LOGIN 1115
-#define IDC_LOGOUT 1116
-#define IDC_LOGIN_HEADER 1117
-#define IDC_PRODUCT_LIST 1118
-#define IDC_PICTURE 1119
-#define IDC_PRODUCT_INFO 1120
-#define IDC_OWNED_FRAME 1121
-#define IDC_MANAGE_CAPTION 1110
-#define IDC_PROGRESS_BAR 1122
-#define IDC_PROGRESS_TEXT 1123
-#define IDC_FILE_STATUS 1124
-#define IDC_FILE_STATUS_MULTI 1154
-#define IDC_FILE_BOX 1153
-#define IDC_DOWNLOAD 1125
-#define IDC_CANCEL_DOWNLOAD 1126
-#define IDC_OPEN_FILE 1131
-#define IDC_FOLDER_LABEL 1129
-#define IDC_FOLDER_TEXT 1127
-#define IDC_SELECT_FOLDER 1128
-#define IDC_OPEN_FOLDER 1130
-#define IDC_EXIT 1132
-#define IDC_PRODUCT_TITLE 1135
-#define IDC_ADD_TO_CART 1136
-#define IDC_CHECKOUT 1137
-#define IDC_APPLY_COUPON 1138
-#define IDC_EDIT_ACCOUNT 1139
-#define IDC_OWNED_LEGEND 1140
-#define IDC_ORDER_LINK 1141
-#define IDC_BUNDLE_PRICING 1142
-#define IDC_READ_MORE 1144
-#define IDC_SALE_LINE 1150
-#define IDC_CATEGORY_BOX 1151
-#define IDC_PRODUCT_SUPPORT 1152
-#define IDT_DOWNLOAD_POLL 1143
-
-// Login dialog.
-#define IDD_LOGIN 1001
-#define IDC_LOGIN_EMAIL 1003
-#define IDC_LOGIN_PASSWORD_LABEL 117
-#define IDC_LOGIN_PASSWORD 1005
-#define IDC_LOGIN_OK 1006
-#define IDC_LOGIN_INFO 1007
-#define IDC_LOGIN_REMEMBER 1008
-#define IDC_LOGIN_CREATE 1009
-#define IDC_LOGIN_CANCEL 1010
-#define IDC_LOGIN_NEED 1011
-#define IDC_LOGIN_FORGOT 1012
-
-// Notification dialog.
-#define IDD_NOTIFICATION 117
-#define IDC_NOTIFY_HIDE 1147
-#define IDC_NOTIFY_TEXT 1148
-#define IDC_NOTIFY_CONTINUE 1149
+#include "app_ids.h"
+#include "main_window_ids.h"
+#include "login_dialog_ids.h"
+#include "notification_dialog_ids.h"
+#include "coupon_dialog_ids.h"
+#include "cart_dialog_ids.h"
+#include "checkout_dialog_ids.h"
+#include "account_dialog_ids.h"
+#include "verification_dialog_ids.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test tier: native unit tests, the demo store's own tests, the
+# layering check of src/ (with the tests of the repository's Python tools), the
 # Win32 adapter tests under Wine, and the end-to-end tests of the real program
 # under Wine and Xvfb. Ends with one line "N passed, M failed".
 set -uo pipefail
@@ -32,6 +33,17 @@ ran=$(grep -E '^Ran [0-9]+ test' build/demo-store-tests.log | sed -E 's/Ran ([0-
 bad=$(grep -E '^FAILED' build/demo-store-tests.log | grep -oE '(failures|errors)=[0-9]+' | awk -F= '{s += $2} END {print s + 0}')
 count "$(( ${ran:-0} - ${bad:-0} ))" "${bad:-0}" "demo store tests"
 [ -n "$ran" ] || count 0 1 "demo store tests did not run"
+
+echo "== layering check"
+# The checker of src/'s include layers counts as one test; with it run the native tests of the
+# repository's Python tools (the checker itself, the ids the end-to-end tests read from res/).
+mkdir -p build
+python3 -m unittest discover -s tests/tools -p 'test_*.py' 2>&1 | tee build/tools-tests.log
+ran=$(grep -E '^Ran [0-9]+ test' build/tools-tests.log | sed -E 's/Ran ([0-9]+).*/\1/')
+bad=$(grep -E '^FAILED' build/tools-tests.log | grep -oE '(failures|errors)=[0-9]+' | awk -F= '{s += $2} END {print s + 0}')
+[ -n "$ran" ] || { ran=1; bad=1; echo "the tool tests did not run"; }
+if python3 scripts/check_layers.py; then layers_bad=0; else layers_bad=1; fi
+count "$(( ran - bad + 1 - layers_bad ))" "$(( bad + layers_bad ))" "layering check"
 
 echo "== windows build"
 if cmake --preset windows >/dev/null && cmake --build --preset windows; then

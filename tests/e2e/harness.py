@@ -32,6 +32,8 @@ import unittest
 import urllib.request
 from pathlib import Path
 
+import ids
+
 REPO = Path(__file__).resolve().parents[2]
 ARTIFACTS = REPO / "artifacts"
 RECORDER = Path(__file__).resolve().parent / "browser-recorder.sh"
@@ -885,7 +887,7 @@ class WineTestCase(unittest.TestCase):
 
     def open_main_window(self, args="", settings=None, timeout=30):
         """Starts the program and waits for its enabled main window. On the way it cancels the
-        login dialog of a first start (button 1010) and answers a message box that follows with
+        login dialog of a first start (its Cancel button) and answers a message box that follows with
         its first button. Returns (main hwnd, [what was passed: ("login", title) or
         ("message", box)]) so a test can assert on the way in."""
         self.start_program(args, settings)
@@ -899,7 +901,7 @@ class WineTestCase(unittest.TestCase):
                     return self.main, passed
             login = [w for w in windows if w["title"] == LOGIN_TITLE and w["enabled"]]
             if login:
-                self.driver.click(login[0]["hwnd"], 1010)
+                self.driver.click(login[0]["hwnd"], ids.IDC_LOGIN_CANCEL)
                 self.driver.wait_gone(login[0]["hwnd"], 10000)
                 passed.append(("login", login[0]["title"]))
                 continue

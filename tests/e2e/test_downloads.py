@@ -7,17 +7,8 @@ import unittest
 from datetime import datetime, timedelta
 from pathlib import Path
 
+import ids
 from harness import DEMO_LOGIN, DriverError, WineTestCase
-
-IDC_PRODUCT_LIST = 1118
-IDC_PROGRESS_BAR = 1122
-IDC_PROGRESS_TEXT = 1123
-IDC_FILE_STATUS = 1124
-IDC_DOWNLOAD = 1125
-IDC_CANCEL_DOWNLOAD = 1126
-IDC_OPEN_FILE = 1131
-IDC_PRODUCT_TITLE = 1135
-IDC_CATEGORY_BOX = 1151
 
 # The store's notification (id 42) counts as seen: no notification opens over the window.
 NOTIFICATION_SEEN = {"tolstdnotifyid": "42"}
@@ -57,19 +48,19 @@ class DownloadTest(WineTestCase):
         main, passed = self.open_main_window(settings={**DEMO_LOGIN, **NOTIFICATION_SEEN, "FolderPath": DOWNLOADS})
         self.assertEqual(passed, [], "the remembered login needs no dialog")
         self.select_product(main)
-        status = self.driver.text(main, IDC_FILE_STATUS)
+        status = self.driver.text(main, ids.IDC_FILE_STATUS)
         self.assertTrue(status.startswith(f"File: {FILE_NAME}\r\nFile Size: "), status)
         self.assertTrue(status.endswith("Status: Not Downloaded"), status)
         self.size_text = status.split("\r\n")[1][len("File Size: "):]
-        self.assertTrue(self.driver.enabled(main, IDC_DOWNLOAD))
+        self.assertTrue(self.driver.enabled(main, ids.IDC_DOWNLOAD))
         self.store.control("/__demo/reset-log", data=b"")
         return main
 
     def select_product(self, main):
         rows = [row[0] for row in self.wait_for(
-            lambda: self.driver.list_rows(main, IDC_PRODUCT_LIST)["rows"], "the product list")]
-        self.driver.list_select(main, IDC_PRODUCT_LIST, rows.index(PRODUCT_ROW))
-        self.wait_for(lambda: self.driver.text(main, IDC_PRODUCT_TITLE) == PRODUCT_NAME, "the product's panel")
+            lambda: self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"], "the product list")]
+        self.driver.list_select(main, ids.IDC_PRODUCT_LIST, rows.index(PRODUCT_ROW))
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == PRODUCT_NAME, "the product's panel")
 
     def mirror(self, n, mode, arg=None):
         self.store.control(f"/__demo/mirror?n={n}&mode={mode}" + (f"&arg={arg}" if arg is not None else ""))
@@ -86,8 +77,8 @@ class DownloadTest(WineTestCase):
 
     def wait_completed(self, main, timeout=30):
         """Until the finished download has given the product list back."""
-        self.wait_for(lambda: self.driver.text(main, IDC_PROGRESS_TEXT) == "Download Completed"
-                      and self.driver.enabled(main, IDC_PRODUCT_LIST), "the completed download", timeout)
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PROGRESS_TEXT) == "Download Completed"
+                      and self.driver.enabled(main, ids.IDC_PRODUCT_LIST), "the completed download", timeout)
 
     def assert_no_message_box(self):
         with self.assertRaises(DriverError, msg="no message box is open"):
@@ -97,10 +88,10 @@ class DownloadTest(WineTestCase):
         """A download that did not complete leaves neither a file nor a record, and says so."""
         self.assertFalse(self.target.exists(), "no partial file is left")
         self.assertFalse(self.record.exists(), "no record is written")
-        self.assertEqual(self.driver.text(main, IDC_FILE_STATUS),
+        self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS),
                          f"File: {FILE_NAME}\r\nFile Size: {self.size_text}\r\nAvailable Version: {VERSION}\r\n"
                          "Status: Not Downloaded")
-        self.assertFalse(self.driver.enabled(main, IDC_OPEN_FILE))
+        self.assertFalse(self.driver.enabled(main, ids.IDC_OPEN_FILE))
         self.assertEqual(self.prefix.opened_files(), [])
 
     def assert_record(self, written_after, written_before):
@@ -132,7 +123,7 @@ class DownloadTest(WineTestCase):
         d = self.driver
         self.mirror(1, "slow", 40960)  # 256 KB in about six seconds
         started = datetime.now().replace(microsecond=0)
-        d.click(main, IDC_DOWNLOAD)
+        d.click(main, ids.IDC_DOWNLOAD)
 
         samples = []
 
@@ -140,9 +131,9 @@ class DownloadTest(WineTestCase):
             # A label and a bar position of the same poll: the label is the same before and after
             # (polls come every 500 ms, so a second try finds them settled).
             for _ in range(5):
-                label = d.text(main, IDC_PROGRESS_TEXT)
-                pos = d.progress(main, IDC_PROGRESS_BAR)["pos"]
-                if d.text(main, IDC_PROGRESS_TEXT) == label:
+                label = d.text(main, ids.IDC_PROGRESS_TEXT)
+                pos = d.progress(main, ids.IDC_PROGRESS_BAR)["pos"]
+                if d.text(main, ids.IDC_PROGRESS_TEXT) == label:
                     samples.append((label, pos))
                     return label, pos
             return "", -1
@@ -156,14 +147,14 @@ class DownloadTest(WineTestCase):
         m = REMAINING.match(label)
         self.assertIsNotNone(m, label)
         self.assertEqual(m["size"], self.size_text)
-        self.assertFalse(d.enabled(main, IDC_PRODUCT_LIST), "the product cannot change during a download")
-        self.assertFalse(d.enabled(main, IDC_CATEGORY_BOX), "nor can the list be refilled")
-        self.assertTrue(d.enabled(main, IDC_CANCEL_DOWNLOAD))
-        self.assertFalse(d.enabled(main, IDC_DOWNLOAD))
-        self.assertFalse(d.enabled(main, IDC_OPEN_FILE))
+        self.assertFalse(d.enabled(main, ids.IDC_PRODUCT_LIST), "the product cannot change during a download")
+        self.assertFalse(d.enabled(main, ids.IDC_CATEGORY_BOX), "nor can the list be refilled")
+        self.assertTrue(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
+        self.assertFalse(d.enabled(main, ids.IDC_DOWNLOAD))
+        self.assertFalse(d.enabled(main, ids.IDC_OPEN_FILE))
         self.screenshot("midway", hwnd=main)
 
-        self.wait_for(lambda: sample()[0] == "Download Completed" and d.enabled(main, IDC_PRODUCT_LIST),
+        self.wait_for(lambda: sample()[0] == "Download Completed" and d.enabled(main, ids.IDC_PRODUCT_LIST),
                       "the completed download", timeout=30)
         finished = datetime.now()
         mirrors = [(r["listener"], r["path"], r.get("fault")) for r in self.store.log() if "mirror" in r["listener"]]
@@ -180,12 +171,12 @@ class DownloadTest(WineTestCase):
         self.assertEqual(self.target.stat().st_size, len(served))
         self.assertEqual(self.target.read_bytes(), served)
         date = self.assert_record(started, finished)
-        self.assertEqual(d.text(main, IDC_FILE_STATUS),
+        self.assertEqual(d.text(main, ids.IDC_FILE_STATUS),
                          f"File: {FILE_NAME}\r\nDownloaded on: {date}\r\nVersion Downloaded: {VERSION}\r\n"
                          f"Available Version: {VERSION}")
-        self.assertTrue(d.enabled(main, IDC_OPEN_FILE))
-        self.assertFalse(d.enabled(main, IDC_CANCEL_DOWNLOAD))
-        self.assertTrue(d.enabled(main, IDC_CATEGORY_BOX))
+        self.assertTrue(d.enabled(main, ids.IDC_OPEN_FILE))
+        self.assertFalse(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
+        self.assertTrue(d.enabled(main, ids.IDC_CATEGORY_BOX))
         self.wait_for(lambda: self.prefix.opened_files(), "the shell opening the file")
         self.assertEqual(len(self.prefix.opened_files()), 1)
         self.assertTrue(self.prefix.opened_files()[0].endswith(f'"{WINDOWS_TARGET}"'), self.prefix.opened_files())
@@ -197,7 +188,7 @@ class DownloadTest(WineTestCase):
         main = self.open_product()
         self.mirror(1, fault, arg)
         started = datetime.now().replace(microsecond=0)
-        self.driver.click(main, IDC_DOWNLOAD)
+        self.driver.click(main, ids.IDC_DOWNLOAD)
         self.wait_completed(main)
 
         first, second = self.mirror_requests(1), self.mirror_requests(2)
@@ -224,7 +215,7 @@ class DownloadTest(WineTestCase):
         d = self.driver
         self.mirror(1, "down")
         self.mirror(2, "down")
-        d.click(main, IDC_DOWNLOAD)
+        d.click(main, ids.IDC_DOWNLOAD)
 
         box = d.message_box(30000)
         self.assertEqual(box["text"], FAILED)
@@ -234,9 +225,9 @@ class DownloadTest(WineTestCase):
         d.press(box["hwnd"], box["buttons"][0]["id"])
         d.wait_gone(box["hwnd"])
 
-        self.wait_for(lambda: d.enabled(main, IDC_PRODUCT_LIST), "the product list enabled again")
-        self.assertTrue(d.enabled(main, IDC_DOWNLOAD))
-        self.assertFalse(d.enabled(main, IDC_CANCEL_DOWNLOAD))
+        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
+        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
+        self.assertFalse(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
         self.assert_nothing_kept(main)
         self.assertEqual(len(self.mirror_requests(1)), 1)
         self.assertEqual(len(self.mirror_requests(2)), 1)
@@ -246,17 +237,17 @@ class DownloadTest(WineTestCase):
         main = self.open_product()
         d = self.driver
         self.mirror(1, "slow", 20480)  # 256 KB in about thirteen seconds
-        d.click(main, IDC_DOWNLOAD)
-        self.wait_for(lambda: d.text(main, IDC_PROGRESS_TEXT).startswith("Remaining: ")
+        d.click(main, ids.IDC_DOWNLOAD)
+        self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT).startswith("Remaining: ")
                       and self.target.exists() and self.target.stat().st_size > 0, "a partial file", timeout=30)
-        d.click(main, IDC_CANCEL_DOWNLOAD)
+        d.click(main, ids.IDC_CANCEL_DOWNLOAD)
 
-        self.wait_for(lambda: d.text(main, IDC_PROGRESS_TEXT) == "Download Canceled", "the cancelled download")
+        self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT) == "Download Canceled", "the cancelled download")
         self.wait_for(lambda: not self.target.exists(), "the partial file deleted", timeout=5)
-        self.assertTrue(d.enabled(main, IDC_DOWNLOAD))
-        self.assertFalse(d.enabled(main, IDC_CANCEL_DOWNLOAD))
-        self.assertTrue(d.enabled(main, IDC_PRODUCT_LIST))
-        self.assertEqual(d.progress(main, IDC_PROGRESS_BAR)["pos"], 0)
+        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
+        self.assertFalse(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
+        self.assertTrue(d.enabled(main, ids.IDC_PRODUCT_LIST))
+        self.assertEqual(d.progress(main, ids.IDC_PROGRESS_BAR)["pos"], 0)
         self.assert_nothing_kept(main)
         self.assert_no_message_box()
         self.assertEqual(self.mirror_requests(2), [], "a cancel is not retried on mirror 2")
@@ -264,7 +255,7 @@ class DownloadTest(WineTestCase):
 
         # The next download starts from nothing and completes.
         self.mirror(1, "ok")
-        d.click(main, IDC_DOWNLOAD)
+        d.click(main, ids.IDC_DOWNLOAD)
         self.wait_completed(main)
         self.assertEqual(self.target.read_bytes(), self.served_bytes())
         self.assertTrue(self.record.exists())
@@ -274,12 +265,12 @@ class DownloadTest(WineTestCase):
         d = self.driver
         self.mirror(1, "cut", 100000)
         self.mirror(2, "cut", 100000)
-        d.click(main, IDC_DOWNLOAD)
+        d.click(main, ids.IDC_DOWNLOAD)
 
         labels = []
 
         def failure_box():
-            labels.append(d.text(main, IDC_PROGRESS_TEXT))
+            labels.append(d.text(main, ids.IDC_PROGRESS_TEXT))
             return d.message_box(0)  # raises while there is none
 
         box = self.wait_for(failure_box, "the failure message", timeout=30)
@@ -288,9 +279,9 @@ class DownloadTest(WineTestCase):
         d.press(box["hwnd"], box["buttons"][0]["id"])
         d.wait_gone(box["hwnd"])
 
-        self.wait_for(lambda: d.enabled(main, IDC_PRODUCT_LIST), "the product list enabled again")
-        self.assertNotEqual(d.text(main, IDC_PROGRESS_TEXT), "Download Completed")
-        self.assertTrue(d.enabled(main, IDC_DOWNLOAD))
+        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
+        self.assertNotEqual(d.text(main, ids.IDC_PROGRESS_TEXT), "Download Completed")
+        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
         self.assert_nothing_kept(main)
         self.assertEqual([r["fault"] for r in self.mirror_requests(1) + self.mirror_requests(2)],
                          ["cut:100000", "cut:100000"])
@@ -298,19 +289,19 @@ class DownloadTest(WineTestCase):
     def test_existing_file_is_replaced_only_after_yes(self):
         main = self.open_product()
         d = self.driver
-        d.click(main, IDC_DOWNLOAD)
+        d.click(main, ids.IDC_DOWNLOAD)
         self.wait_completed(main)
         self.wait_for(lambda: self.prefix.opened_files(), "the shell opening the file")
         file_before, record_before = self.target.read_bytes(), self.record.read_bytes()
 
         # Shown again, the downloaded product can be downloaded again.
-        d.list_select(main, IDC_PRODUCT_LIST, 0)
-        self.wait_for(lambda: d.text(main, IDC_PRODUCT_TITLE) != PRODUCT_NAME, "another product")
+        d.list_select(main, ids.IDC_PRODUCT_LIST, 0)
+        self.wait_for(lambda: d.text(main, ids.IDC_PRODUCT_TITLE) != PRODUCT_NAME, "another product")
         self.select_product(main)
-        self.assertTrue(d.enabled(main, IDC_DOWNLOAD))
+        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
         self.store.control("/__demo/reset-log", data=b"")
 
-        d.click(main, IDC_DOWNLOAD)
+        d.click(main, ids.IDC_DOWNLOAD)
         box = d.message_box(15000)
         self.assertEqual(box["title"], "File Already Exists")
         self.assertEqual(box["text"], "The selected file already exists. Do you wish to delete the existing file and "
@@ -321,14 +312,14 @@ class DownloadTest(WineTestCase):
         d.press(box["hwnd"], buttons["No"])
         d.wait_gone(box["hwnd"])
 
-        d.list_rows(main, IDC_PRODUCT_LIST, 1)  # the window has handled the answer
+        d.list_rows(main, ids.IDC_PRODUCT_LIST, 1)  # the window has handled the answer
         self.assertEqual(self.target.read_bytes(), file_before)
         self.assertEqual(self.record.read_bytes(), record_before)
         self.assertEqual(self.store.log(), [], "No asks nothing of the store")
-        self.assertTrue(d.enabled(main, IDC_DOWNLOAD))
-        self.assertTrue(d.enabled(main, IDC_OPEN_FILE))
+        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
+        self.assertTrue(d.enabled(main, ids.IDC_OPEN_FILE))
 
-        d.click(main, IDC_DOWNLOAD)
+        d.click(main, ids.IDC_DOWNLOAD)
         box = d.message_box(15000)
         self.assertEqual(box["title"], "File Already Exists")
         d.press(box["hwnd"], buttons["Yes"])

@@ -4,10 +4,9 @@ and a clean exit."""
 import time
 import unittest
 
+import ids
 from harness import DEMO_LOGIN, LOGIN_TITLE, MAIN_TITLE, WineTestCase
-
-IDC_EXIT = 1132
-IDC_PRODUCT_LIST = 1118
+from winconst import VK_ESCAPE
 
 CATALOGUE_BODY = "action=catalog&vendorid=tolstd&version=2.11&tamo=2&channel=0&productid="
 
@@ -36,12 +35,12 @@ class StartupTest(WineTestCase):
         self.assertIs(secure[0], request, "the catalogue is the first secure request")
 
         # The catalogue arrived and was read: the seed's first product is listed.
-        rows = self.wait_for(lambda: self.driver.list_rows(main, IDC_PRODUCT_LIST)["rows"], "the product list")
+        rows = self.wait_for(lambda: self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"], "the product list")
         self.assertIn("Skyfall Tactics", [row[0] for row in rows])
         self.screenshot(hwnd=main)
         self.screenshot("screen")
 
-        self.driver.click(main, IDC_EXIT)
+        self.driver.click(main, ids.IDC_EXIT)
         self.assertEqual(self.driver.wait_exit(15000), 0)
         self.assertFalse(any(w["pid"] == self.program_pid for w in self.driver.windows()))
         print(f"\n    prefix+driver {self.setup_seconds:.1f}s, start to main window {startup_seconds:.1f}s",
@@ -54,7 +53,7 @@ class StartupTest(WineTestCase):
                 if how == "close box":
                     self.driver.close_window(main)
                 else:
-                    self.driver.key(main, IDC_PRODUCT_LIST, 0x1B)  # VK_ESCAPE in the focused list
+                    self.driver.key(main, ids.IDC_PRODUCT_LIST, VK_ESCAPE)  # in the focused list
                 self.assertEqual(self.driver.wait_exit(15000), 0)
 
 
@@ -62,14 +61,15 @@ class ExitDuringDownloadTest(WineTestCase):
     def test_exit_while_a_download_runs_ends_with_code_0(self):
         self.store.control("/__demo/mirror?n=1&mode=slow&arg=20000")
         main, _ = self.open_main_window(settings=DEMO_LOGIN)
-        rows = [r[0] for r in self.driver.list_rows(main, IDC_PRODUCT_LIST)["rows"]]
-        self.driver.list_click(main, IDC_PRODUCT_LIST, rows.index("* Terrain Atlas HD"))
-        self.wait_for(lambda: self.driver.text(main, 1135) == "Terrain Atlas HD", "the product")
-        self.driver.combo_select(main, 1153, 3)  # Extras.zip, 3 MB
-        self.wait_for(lambda: self.driver.enabled(main, 1125), "Download File")
-        self.driver.click(main, 1125)
-        self.wait_for(lambda: self.driver.text(main, 1123).startswith("Remaining:"), "the download running")
-        self.driver.click(main, IDC_EXIT)
+        rows = [r[0] for r in self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]]
+        self.driver.list_click(main, ids.IDC_PRODUCT_LIST, rows.index("* Terrain Atlas HD"))
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == "Terrain Atlas HD", "the product")
+        self.driver.combo_select(main, ids.IDC_FILE_BOX, 3)  # Extras.zip, 3 MB
+        self.wait_for(lambda: self.driver.enabled(main, ids.IDC_DOWNLOAD), "Download File")
+        self.driver.click(main, ids.IDC_DOWNLOAD)
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PROGRESS_TEXT).startswith("Remaining:"),
+                      "the download running")
+        self.driver.click(main, ids.IDC_EXIT)
         self.assertEqual(self.driver.wait_exit(15000), 0)
 
 

@@ -1,0 +1,14 @@
+// Ids of the cart dialog (template 1049).
+#pragma once
+
+#define IDD_CART 1049
+#define IDC_CART_ADDRESS_NOTE 119
+#define IDC_CART_BEFORE_FRAME 120
+#define IDC_CART_PROCEED 1050
+#define IDC_CART_LIST 1051
+#define IDC_CART_REMOVE 1052
+#define IDC_CART_TOTAL 1053
+#define IDC_CART_CLOSE 1054
+#define IDC_CART_GIFT 1055
+#define IDC_CART_TAX_NOTE 1056
+#define IDC_CART_VIEW_ACCOUNT 1058

@@ -1,0 +1,14 @@
+// Ids of the login dialog (template 1001).
+#pragma once
+
+#define IDD_LOGIN 1001
+#define IDC_LOGIN_EMAIL 1003
+#define IDC_LOGIN_PASSWORD_LABEL 117
+#define IDC_LOGIN_PASSWORD 1005
+#define IDC_LOGIN_OK 1006
+#define IDC_LOGIN_INFO 1007
+#define IDC_LOGIN_REMEMBER 1008
+#define IDC_LOGIN_CREATE 1009
+#define IDC_LOGIN_CANCEL 1010
+#define IDC_LOGIN_NEED 1011
+#define IDC_LOGIN_FORGOT 1012
