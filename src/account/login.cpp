@@ -6,7 +6,7 @@
 #include "net/store_state.h"
 #include "platform/message_box_styles.h"
 #include "platform/window_handles.h"
-#include "resource.h"
+#include "login_dialog_ids.h"
 #include "account/purchases.h"
 #include "base/text.h"
 

@@ -6,7 +6,7 @@
 #include "account/session.h"
 #include "platform/message_box_styles.h"
 #include "platform/window_handles.h"
-#include "resource.h"
+#include "login_dialog_ids.h"
 #include "account/purchases.h"
 #include "net/store_request.h"
 

@@ -1,5 +1,5 @@
 #include "account/login.h"
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "app/main_view.h"
 #include "catalog/catalog_state.h"
 #include "download/download_state.h"

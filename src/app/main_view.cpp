@@ -4,7 +4,7 @@
 #include "account/purchases.h"
 #include "account/session.h"
 #include "app/button_rules.h"
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "app/panel_mode.h"
 #include "app/window_state.h"
 #include "base/text.h"

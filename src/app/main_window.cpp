@@ -2,7 +2,7 @@
 
 #include "account/login.h"
 #include "account/session.h"
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "app/main_view.h"
 #include "app/panel_mode.h"
 #include "app/store_startup.h"

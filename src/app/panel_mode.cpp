@@ -1,6 +1,6 @@
 #include "app/panel_mode.h"
 
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "app/window_state.h"
 #include "platform/platform.h"
 #include "platform/window_handles.h"

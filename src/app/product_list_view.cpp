@@ -1,4 +1,4 @@
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "app/main_view.h"
 #include "app/window_state.h"
 #include "base/text.h"

@@ -3,7 +3,7 @@
 #include "account/login.h"
 #include "account/remembered_login.h"
 #include "app/agent_state.h"
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "app/main_view.h"
 #include "app/panel_mode.h"
 #include "platform/message_box_styles.h"

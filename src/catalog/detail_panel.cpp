@@ -5,7 +5,7 @@
 #include "base/money.h"
 #include "base/text.h"
 #include "catalog/catalog_state.h"
-#include "download/records.h"
+#include "platform/byte_size.h"
 #include "net/store_request.h"
 #include "net/store_state.h"
 

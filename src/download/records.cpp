@@ -58,16 +58,6 @@ std::string productFolder() {
     return downloads().downloadFolder + "\\OrvanePurchase\\" + store().identity.vendorId + "\\";
 }
 
-std::string formatByteSize(const std::string& bytes) {
-    // Read like strtoll with base 0. A text without a number has no size to
-    // show, which is not the same as "0 bytes".
-    const char* start = bytes.c_str();
-    char* end = nullptr;
-    const long long count = std::strtoll(start, &end, 0);
-    if (end == start) return {};
-    return platform().ui->formatByteSize(static_cast<std::int64_t>(count));
-}
-
 void writeDownloadRecord(const SelectedProduct& p) {
     if (!isSafeFileName(p.files)) return;
     const std::string text = "orvaneproduct=" + p.name + "\r\n" + "orvaneproductid=" + p.productId + "\r\n" +

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "catalog/selected.h"
+#include "platform/byte_size.h"
 
 namespace orvane {
 
 // downloadFolder + "\OrvanePurchase\" + vendorId + "\".
 std::string productFolder();
-// The shell's short size text of a byte count given as text (automatic base).
-std::string formatByteSize(const std::string& bytes);
 // Writes the five-line record of a downloaded file (the product's files field
 // holds the file's name) beside it, as the file's path + ".cfg".
 void writeDownloadRecord(const SelectedProduct& product);

@@ -4,7 +4,8 @@
 
 #include "app/window_state.h"
 #include "platform/window_handles.h"
-#include "app/control_ids.h"
+#include "app_ids.h"
+#include "main_window_ids.h"
 #include "app/main_window.h"
 #include "app/store_startup.h"
 #include "win32/activation.h"

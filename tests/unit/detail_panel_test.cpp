@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "catalog/detail_panel.h"
 #include "commerce/cart.h"
 #include "app/main_view.h"

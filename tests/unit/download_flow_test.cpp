@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "app/agent_state.h"
-#include "app/control_ids.h"
+#include "login_dialog_ids.h"
+#include "main_window_ids.h"
 #include "download/engine.h"
 #include "download/flow.h"
 #include "download/job.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/control_ids.h"
+#include "main_window_ids.h"
 #include "download/records.h"
 #include "app/main_view.h"
 #include "fakes.h"
