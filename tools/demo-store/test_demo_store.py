@@ -27,6 +27,7 @@ sys.path.insert(0, str(HERE))
 import demo_store  # noqa: E402
 import pngenc  # noqa: E402
 import storefiles  # noqa: E402
+import storelogic  # noqa: E402
 import tlsgen  # noqa: E402
 
 SEED = json.loads((HERE / "seed.json").read_text(encoding="utf-8"))
@@ -317,6 +318,55 @@ class PurchasesTest(StoreTestCase):
         reply = store("/orvanepurchase1.asp", purchases_body("demo@orvane.test", "demopass1"))
         skyfall = next(r[1:].split("*") for r in reply.split("|")[1:] if r[1:].startswith("SkyFall"))
         self.assertEqual(skyfall[3], "2.2")
+
+
+def escape_form_bytes(text):
+    """The text with only "%", "&", "+", "=" and control bytes percent-encoded."""
+    return "".join("%%%02X" % ord(c) if c in "%&+=" or ord(c) < 0x20 or ord(c) == 0x7F else c
+                   for c in text)
+
+
+class FormDecodingTest(StoreTestCase):
+    def test_forms_are_decoded_like_a_standard_parser(self):
+        cases = [  # (query, body, key, value)
+            ("", b"a=x+y%26z", "a", "x y&z"),
+            ("", b"a=caf%e9", "a", "caf\xe9"),
+            ("", b"a=1&a=2", "a", "1"),
+            ("a=query", b"a=body", "a", "body"),
+            ("b=query", b"a=body", "b", "query"),
+            ("", b"a=&b=2", "a", ""),
+            ("", b"a=p&ss%word1", "a", "p"),
+            ("", b"a=%zz%", "a", "%zz%"),
+            ("", b"e=%80", "e", "\u20ac"),  # Windows-1252 byte 0x80
+        ]
+        for query, body, key, value in cases:
+            with self.subTest(query=query, body=body):
+                self.assertEqual(storelogic.Form(query, body).get(key, None), value)
+
+    def test_login_with_form_characters_must_be_percent_encoded(self):
+        email, password = "dana+store@orvane.test", "p&ss%word1"
+        encoded = (escape_form_bytes(email), escape_form_bytes(password))
+        self.assertEqual(encoded, ("dana%2Bstore@orvane.test", "p%26ss%25word1"))
+        getfile = ("vid=tolstd&vpwd=m2qd8v61&login=%s&password=%s&pid=quicknote" + VERSION)
+        cases = [("raw", (email, password), False), ("encoded", encoded, True)]
+        for name, (e, p), accepted in cases:
+            with self.subTest(name):
+                reply = store("/orvanepurchase1.asp", purchases_body(e, p))
+                if accepted:
+                    self.assertEqual(reply.split("|")[0], "success*Dana Reyes*10462*0.0825*1")
+                    self.assertEqual(store("/orvanegetfile.asp", getfile % (e, p)),
+                                     "ok|quicknote|QuickNote.zip|131072|quicknote-zip")
+                else:
+                    self.assertTrue(reply.startswith("Error:1"), reply)
+                    self.assertTrue(store("/orvanegetfile.asp", getfile % (e, p))
+                                    .startswith("Error:"))
+
+    def test_names_in_the_product_list_are_decoded_once(self):
+        item = "harbor|Harbor+Lights+100%25|7.50|bndl-harbordlc|0.53|tolstd|Tollan+Studios|US*"
+        self.assertEqual(CheckoutTest.buy_items([item], "$8.03"), "approved|A10100")
+        order = control("/__demo/state")[1]["orders"][0]
+        self.assertEqual((order["items"][0]["name"], order["items"][0]["vendorName"]),
+                         ("Harbor Lights 100%", "Tollan Studios"))
 
 
 class GetFileTest(StoreTestCase):
@@ -638,6 +688,11 @@ HARBOR_ITEM = product_record("harbor", "Harbor Lights", "7.50", "0.53", "bndl-ha
 
 
 class CheckoutTest(StoreTestCase):
+    @staticmethod
+    def buy_items(items, total):
+        return store("/cgi-bin/orvaneprocess1.asp",
+                     purchase_body("empty@orvane.test", "emptypass", items, total))
+
     def buy(self, email="empty@orvane.test", password="emptypass", items=(HARBOR_ITEM,),
             total="$8.03", **card):
         return store("/cgi-bin/orvaneprocess1.asp",
