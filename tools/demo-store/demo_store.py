@@ -461,7 +461,8 @@ def main(argv=None):
         return 1
     ports = {name: server.server_address[1] for (name, *_), server in zip(layout, servers)}
     app.store = storelogic.Store(seed, HERE / "pictures",
-                                 plain_base="http://localhost:%d" % ports["plain"])
+                                 plain_base="http://localhost:%d" % ports["plain"],
+                                 db_path=state / "store.db")
     (state / "ports.json").write_text(json.dumps(ports, indent=2) + "\n")
 
     stop = threading.Event()

@@ -7,7 +7,6 @@ byte), like the real store's scripts: a client that sends a value with "%", "&",
 unencoded gets that value cut or changed, exactly as it would there.
 """
 
-import copy
 import hashlib
 import html
 import json
@@ -20,6 +19,7 @@ from pathlib import Path
 from urllib.parse import parse_qsl, quote
 
 import pngenc
+import statedb
 
 ROW_SEP = "\x02"
 FIELD_SEP = "\x01"
@@ -155,10 +155,11 @@ def luhn_ok(number: str) -> bool:
 
 
 class Store:
-    """All store state: the seed (read-only) and the parts that change at run time
-    (accounts, PayPal sessions, orders, mails, switches), which reset() restores."""
+    """The store: the seed (read-only), the state that changes at run time, kept in SQLite
+    (accounts, purchases, PayPal sessions, orders, mails; see statedb.py), and the switches,
+    kept in memory. reset() restores both."""
 
-    def __init__(self, seed: dict, pictures_dir, plain_base: str):
+    def __init__(self, seed: dict, pictures_dir, plain_base: str, db_path=":memory:"):
         self.seed = seed
         self.plain_base = plain_base.rstrip("/")
         self.vendor = seed["vendor"]
@@ -171,7 +172,8 @@ class Store:
         self._picture_cache = {}
         self._logo = pngenc.make_logo()
         self.lock = threading.RLock()
-        self.reset()
+        self.db = statedb.StateDb(db_path, seed)
+        self.reset_switches()
 
     # ----- state -----
 
@@ -184,9 +186,11 @@ class Store:
 
     def reset(self):
         with self.lock:
-            self.accounts = {}
-            for account in copy.deepcopy(self.seed["accounts"]):
-                self.accounts[account["email"].lower()] = account
+            self.db.reset()
+            self.reset_switches()
+
+    def reset_switches(self):
+        with self.lock:
             self.mode = "ok"
             self.paypal_mode = "ok"
             self.catalogue_kind = "seed"
@@ -195,11 +199,6 @@ class Store:
             self.notification_id = note.get("id")
             self.notification_text = note.get("text", "")
             self.versions = {}
-            self.sessions = {}
-            self.orders = []
-            self.outbox = []
-            self.next_order = int(self.seed.get("firstOrderNumber", 10100))
-            self.next_account_id = 20000
 
     def snapshot(self) -> dict:
         with self.lock:
@@ -209,12 +208,12 @@ class Store:
                 "notification": {"id": self.notification_id, "text": self.notification_text},
                 "versions": dict(self.versions),
                 "accounts": {
-                    email: {"verified": a["verified"], "password": a["password"],
-                            "purchases": [p["productId"] for p in a["purchases"]]}
-                    for email, a in self.accounts.items()},
-                "paypalSessions": copy.deepcopy(self.sessions),
-                "orders": copy.deepcopy(self.orders),
-                "outbox": list(self.outbox),
+                    a["email"].lower(): {"verified": a["verified"], "password": a["password"],
+                                         "purchases": [p["productId"] for p in a["purchases"]]}
+                    for a in self.db.accounts()},
+                "paypalSessions": self.db.sessions(),
+                "orders": self.db.orders(),
+                "outbox": self.db.outbox(),
             }
 
     def set_store_switch(self, mode=None, catalog=None, n=None, paypal=None):
@@ -251,7 +250,7 @@ class Store:
             self.versions[product_id.lower()] = version
 
     def mail(self, to: str, subject: str, link: str = ""):
-        self.outbox.append({"to": to, "subject": subject, "link": link})
+        self.db.add_mail(to, subject, link)
 
     # ----- lookups -----
 
@@ -259,7 +258,7 @@ class Store:
         return self._by_id.get(product_id.lower())
 
     def account(self, email: str):
-        return self.accounts.get(email.lower())
+        return self.db.account(email)
 
     def login(self, email: str, password: str):
         account = self.account(email)
@@ -299,23 +298,32 @@ class Store:
             "/orvaneterms.asp": lambda f: text_reply(TERMS_TEXT),
         }
         with self.lock:
-            if p in scripts:
-                return scripts[p](form)
-            if p == "/orvanepaypal1.asp":
-                if "mode" not in form and "session" in form:
-                    return self.paypal_page(form)
-                return self.paypal_script(form)
-            if p == "/lostpwd.asp":
-                return self.lost_password_page(form)
-            if p == "/view.asp":
-                return self.view_page(form)
-            if p == "/verify.asp":
-                return self.verify_page(form)
-            if p.startswith("/support/"):
-                return self.support_page(path[len("/support/"):])
-            picture = self.picture(p)
-            if picture is not None:
-                return picture
+            try:
+                reply = self._route(p, path, form, scripts)
+            except BaseException:
+                self.db.rollback()
+                raise
+            self.db.commit()
+            return reply
+
+    def _route(self, p, path, form, scripts) -> Reply:
+        if p in scripts:
+            return scripts[p](form)
+        if p == "/orvanepaypal1.asp":
+            if "mode" not in form and "session" in form:
+                return self.paypal_page(form)
+            return self.paypal_script(form)
+        if p == "/lostpwd.asp":
+            return self.lost_password_page(form)
+        if p == "/view.asp":
+            return self.view_page(form)
+        if p == "/verify.asp":
+            return self.verify_page(form)
+        if p.startswith("/support/"):
+            return self.support_page(path[len("/support/"):])
+        picture = self.picture(p)
+        if picture is not None:
+            return picture
         return error_page(404)
 
     # ----- catalogue, purchases, notification -----
@@ -412,7 +420,11 @@ class Store:
         header = [self.display_name(account), account["id"], account["taxRate"],
                   "1" if account["verified"] else "0"]
         if not account["purchases"]:
-            return text_reply("*".join(["Error: 2"] + header))
+            # A verified account without purchases gets the "Error: 2" answer; an unverified
+            # one (a new account) logs in with a success row and no purchase rows.
+            if account["verified"]:
+                return text_reply("*".join(["Error: 2"] + header))
+            return text_reply("*".join(["success"] + header))
         # Each purchase row follows a "|" and starts on a line of its own; the client
         # drops that first character.
         rows = ["*".join(["success"] + header)]
@@ -517,18 +529,17 @@ class Store:
         return items, None
 
     def _approve(self, account, items, payment: str, form: Form) -> Reply:
-        order = "A%d" % self.next_order
-        self.next_order += 1
+        order = "A%d" % self.db.take_number("next_order")
         today = date.today().isoformat()
         for item in items:
             if self.product(item["productId"]) is None:
                 continue
-            account["purchases"].append({
+            self.db.add_purchase(account["id"], {
                 "productId": item["productId"], "orderNumber": order,
                 "ownedPrice": item["price"], "date": today, "cartCode": item["cartCode"]})
-        self.orders.append({"order": order, "email": account["email"], "payment": payment,
-                            "items": items, "total": form.get("total"),
-                            "taxrate": form.get("taxrate"), "gift": form.get("gift")})
+        self.db.add_order({"order": order, "email": account["email"], "payment": payment,
+                           "items": items, "total": form.get("total"),
+                           "taxrate": form.get("taxrate"), "gift": form.get("gift")})
         return text_reply("approved|" + order)
 
     def process_script(self, form: Form) -> Reply:
@@ -544,7 +555,7 @@ class Store:
             return refusal
         if form.get("paypal") == "yes":
             token = form.get("cardnum")
-            session = self.sessions.get(token)
+            session = self.db.session(token)
             if session is None or session["email"].lower() != account["email"].lower():
                 return text_reply("Error: Your PayPal session has expired. "
                                   "Please start a new PayPal session.")
@@ -555,7 +566,7 @@ class Store:
             if session["state"] != "approved":
                 return text_reply("Error: The PayPal payment has not been approved yet. Log in "
                                   "to PayPal in your browser and approve it, then try again.")
-            session["state"] = "used"
+            self.db.set_session_state(token, "used")
             return self._approve(account, items, "paypal:" + token, form)
         number = form.get("cardnum")
         ccv = form.get("ccv")
@@ -592,14 +603,14 @@ class Store:
         if refusal is not None:
             return refusal
         token = "EC" + secrets.token_hex(7).upper()
-        self.sessions[token] = {"email": account["email"], "total": form.get("total"),
-                                "currency": form.get("curtype"), "state": "open",
-                                "items": [(i["name"], i["price"]) for i in items]}
+        self.db.add_session(token, {"email": account["email"], "total": form.get("total"),
+                                    "currency": form.get("curtype"), "state": "open",
+                                    "items": [(i["name"], i["price"]) for i in items]})
         return text_reply("ok|" + token)
 
     def paypal_page(self, form: Form) -> Reply:
         token = form.get("session")
-        session = self.sessions.get(token)
+        session = self.db.session(token)
         if session is None:
             return html_page("PayPal session not found",
                              "<p>This PayPal session does not exist or has expired. "
@@ -607,6 +618,7 @@ class Store:
         decision = form.get("approve")
         if decision in ("yes", "no") and session["state"] == "open":
             session["state"] = "approved" if decision == "yes" else "cancelled"
+            self.db.set_session_state(token, session["state"])
         if session["state"] == "approved":
             return html_page("Payment approved",
                              "<p>Thank you. Return to the Orvane Tamo-Agent and press "
@@ -719,11 +731,11 @@ class Store:
         if len(password) < 8:
             return text_reply("Error: Your password must be at least 8 characters long.")
         rates = self.seed.get("taxRates", {})
-        account = dict(values, id=str(self.next_account_id), password=password,
+        account = dict(values, id=str(self.db.take_number("next_account_id")),
+                       password=password,
                        taxRate=rates.get(values["country"], rates.get("default", "0.0000")),
-                       verified=False, purchases=[])
-        self.next_account_id += 1
-        self.accounts[values["email"].lower()] = account
+                       verified=False)
+        self.db.insert_account(account)
         self.mail(values["email"], "Verify your Orvane account",
                   self.verification_link(values["email"]))
         return text_reply("success")
@@ -739,16 +751,15 @@ class Store:
             return refusal
         new_email = values["email"]
         other = self.account(new_email)
-        if other is not None and other is not account:
+        if other is not None and other["id"] != account["id"]:
             return text_reply("Error: An account with this email address already exists.")
         new_password = form.get("Password1")
         if new_password and len(new_password) < 8:
             return text_reply("Error: Your password must be at least 8 characters long.")
-        del self.accounts[account["email"].lower()]
         account.update(values)
         if new_password:
             account["password"] = new_password
-        self.accounts[new_email.lower()] = account
+        self.db.save_account(account)
         return text_reply("success")
 
     # ----- web pages -----
@@ -781,6 +792,7 @@ class Store:
         if account is None or form.get("code") != self.verification_code(email):
             return html_page("Invalid link", "<p>This verification link is not valid.</p>", 404)
         account["verified"] = True
+        self.db.save_account(account)
         return html_page("Account verified",
                          "<p>Thank you, your Orvane account <b>%s</b> is verified. Return to "
                          "the store client and press <b>Yes, I Verified my Account</b>.</p>"

@@ -27,6 +27,7 @@ sys.path.insert(0, str(HERE))
 import demo_store  # noqa: E402
 import pngenc  # noqa: E402
 import storefiles  # noqa: E402
+import statedb  # noqa: E402
 import storelogic  # noqa: E402
 import tlsgen  # noqa: E402
 
@@ -552,8 +553,7 @@ class MirrorTest(StoreTestCase):
 
     def test_modes_given_on_the_command_line(self):
         state = tempfile.mkdtemp(prefix="demo-store-flags-")
-        for name in ("ca.pem", "ca.key", "ca.der", "server.pem", "server.key"):
-            shutil.copy(Path(SERVER.state_dir, name), state)
+        copy_certificates(state)
         other = ServerProcess("--mirror1-mode", "error:404", "--mirror2-mode", "down:1",
                               state_dir=state)
         other.start()
@@ -813,9 +813,10 @@ class AccountTest(StoreTestCase):
     def test_new_account_verification_and_reset(self):
         self.assertEqual(self.account(ACCOUNT_FORM), "success")
         self.assertTrue(self.account(ACCOUNT_FORM).startswith("Error: "))
+        # Unverified and without purchases: a success row and nothing after it.
         self.assertEqual(store("/orvanepurchase1.asp",
                                purchases_body("zoe@orvane.test", "zoepass12")),
-                         "Error: 2*Zo\xe9 Park*20000*0.0825*0")
+                         "success*Zo\xe9 Park*20000*0.0825*0")
         view = self.account("action=view" + VERSION + "&login=zoe@orvane.test&password=zoepass12")
         self.assertEqual(view.split("\x01")[1:4], ["Zo\xe9", "Park", "12 Oak Road"])
         self.assertEqual(self.account("action=resend&email=zoe@orvane.test"), "success")
@@ -825,8 +826,8 @@ class AccountTest(StoreTestCase):
         target = links[-1].split(str(SERVER.ports["plain"]), 1)[1]
         self.assertEqual(request("plain", "GET", target.replace("code=", "code=0"))[0], 404)
         self.assertEqual(request("plain", "GET", target)[0], 200)
-        self.assertTrue(store("/orvanepurchase1.asp", purchases_body(
-            "zoe@orvane.test", "zoepass12")).endswith("*1"))
+        self.assertEqual(store("/orvanepurchase1.asp", purchases_body(
+            "zoe@orvane.test", "zoepass12")), "Error: 2*Zo\xe9 Park*20000*0.0825*1")
         self.assertTrue(self.account("action=resend&email=zoe@orvane.test").startswith("Error: "))
         control("/__demo/reset")
         self.assertTrue(store("/orvanepurchase1.asp", purchases_body(
@@ -902,6 +903,88 @@ class PagesAndPicturesTest(StoreTestCase):
                        "/vendors/abcdef/logo_s.png"):
             with self.subTest(target=target):
                 self.assertEqual(request("plain", "GET", target)[0], 404)
+
+
+def copy_certificates(state):
+    for name in ("ca.pem", "ca.key", "ca.der", "server.pem", "server.key"):
+        shutil.copy(Path(SERVER.state_dir, name), state)
+
+
+class PersistenceTest(unittest.TestCase):
+    """State kept in the database outlives the store process."""
+
+    def test_purchases_and_new_accounts_survive_a_restart(self):
+        state = tempfile.mkdtemp(prefix="demo-store-restart-")
+        self.addCleanup(shutil.rmtree, state, True)
+        copy_certificates(state)
+        first = ServerProcess(state_dir=state)
+        first.start()
+        try:
+            def call(path, body):
+                return request("store-https", "POST", path, body.encode(),
+                               server=first)[2].decode("cp1252")
+
+            self.assertEqual(call("/cgi-bin/orvaneprocess1.asp", purchase_body(
+                "empty@orvane.test", "emptypass", [HARBOR_ITEM], "$8.03")), "approved|A10100")
+            palette = product_record("palette", "Palette Picker", "2.99", "0.21")
+            token = call("/orvanepaypal1.asp", "mode=setexp" + VENDOR_PARAMS + VERSION
+                         + "&email=empty@orvane.test&password=emptypass&productlist=" + palette
+                         + "&curtype=USD&total=$3.20")[3:]
+            request("plain", "GET", "/orvanepaypal1.asp?session=%s&approve=yes" % token,
+                    server=first)
+            self.assertEqual(call("/cgi-bin/orvaneprocess1.asp", purchase_body(
+                "empty@orvane.test", "emptypass", [palette], "$3.20", paypal_token=token)),
+                "approved|A10101")
+            self.assertEqual(call("/orvaneaccount.asp", ACCOUNT_FORM), "success")
+        finally:
+            self.assertEqual(first.stop(), 0)
+
+        second = ServerProcess(state_dir=state)
+        second.start()
+        try:
+            def call(path, body):
+                return request("store-https", "POST", path, body.encode(),
+                               server=second)[2].decode("cp1252")
+
+            reply = call("/orvanepurchase1.asp", purchases_body("empty@orvane.test", "emptypass"))
+            rows = [r[1:].split("*") for r in reply.split("|")[1:]]
+            self.assertEqual([(r[0], r[13]) for r in rows],
+                             [("harbor", "A10100"), ("palette", "A10101")])
+            self.assertEqual(call("/orvanepurchase1.asp",
+                                  purchases_body("zoe@orvane.test", "zoepass12")),
+                             "success*Zo\xe9 Park*20000*0.0825*0")
+            _, snapshot = control("/__demo/state", server=second)
+            self.assertEqual(snapshot["paypalSessions"][token]["state"], "used")
+            self.assertEqual([o["order"] for o in snapshot["orders"]], ["A10100", "A10101"])
+            # The counters go on where they were; a reset returns to the seed.
+            self.assertEqual(call("/cgi-bin/orvaneprocess1.asp", purchase_body(
+                "empty@orvane.test", "emptypass", [palette], "$3.20")),
+                "Error: You already own Palette Picker.")
+            control("/__demo/reset", server=second)
+            self.assertTrue(call("/orvanepurchase1.asp", purchases_body(
+                "empty@orvane.test", "emptypass")).startswith("Error: 2*"))
+            self.assertTrue(call("/orvanepurchase1.asp", purchases_body(
+                "zoe@orvane.test", "zoepass12")).startswith("Error:1"))
+        finally:
+            self.assertEqual(second.stop(), 0)
+
+    def test_a_database_from_another_seed_is_seeded_anew(self):
+        folder = tempfile.mkdtemp(prefix="demo-store-db-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = Path(folder, "store.db")
+        db = statedb.StateDb(path, SEED)
+        db.add_mail("x@orvane.test", "kept", "")
+        db.commit()
+        db.close()
+        db = statedb.StateDb(path, SEED)
+        self.assertEqual(len(db.outbox()), 1)
+        db.close()
+        changed = json.loads(json.dumps(SEED))
+        changed["accounts"][0]["password"] = "changed99"
+        db = statedb.StateDb(path, changed)
+        self.assertEqual((db.outbox(), db.account("demo@orvane.test")["password"]),
+                         ([], "changed99"))
+        db.close()
 
 
 class PngEncoderTest(unittest.TestCase):
