@@ -242,7 +242,10 @@ class CatalogueTest(StoreTestCase):
             self.assertLessEqual(len(r[0]), 16, r[0])
             self.assertEqual(len(r[14]), 2, r[0])
             self.assertTrue(r[5], "every product has a summary: " + r[0])
-            self.assertTrue(r[2] in keywords or (num(r[2]) is not None and len(r[2]) <= 6), r[0])
+            self.assertTrue(r[2] in keywords or num(r[2]) is not None, r[0])
+        # One price is deliberately longer than the 6 characters of the client's price field.
+        self.assertEqual([(r[0], r[2]) for r in rows if r[2] not in keywords and len(r[2]) > 6],
+                         [("studiopro", "1499.99")])
         self.assertTrue(any(num(r[12]) is not None and num(r[12]) < num(r[2]) for r in rows))
         self.assertTrue(any(num(r[12]) is not None and num(r[12]) > num(r[2]) for r in rows))
         self.assertEqual(keywords, {r[2] for r in rows} & keywords)
@@ -312,6 +315,21 @@ class PurchasesTest(StoreTestCase):
         self.assertEqual(by_id["atlasworld"][4], str(300 * 1024 * 1024))
         self.assertEqual((by_id["terrain"][11], by_id["terrain"][13]), ("39.99", "A10002"))
         self.assertTrue({"nebula", "chronicle", "screensaver"} <= set(by_id))
+
+    def test_products_sharing_a_title_are_told_apart_by_id(self):
+        rows = catalogue_rows(store("/orvanepurchase1.asp", catalogue_body()))[1:]
+        self.assertEqual([(r[0], r[2]) for r in rows if r[1] == "Pixel Studio"],
+                         [("pixel", "14.99"), ("pixel2", "0.01")])
+        self.assertIn("Sword & Sorcery", [r[1] for r in rows])
+        reply = store("/orvanepurchase1.asp", purchases_body("demo@orvane.test", "demopass1"))
+        owned = [r[1:].split("*")[0] for r in reply.split("|")[1:]]
+        self.assertIn("pixel", owned)
+        self.assertNotIn("pixel2", owned)
+        getfile = ("vid=tolstd&vpwd=m2qd8v61&login=demo@orvane.test&password=demopass1&pid=%s"
+                   + VERSION)
+        self.assertEqual(store("/orvanegetfile.asp", getfile % "pixel"),
+                         "ok|pixel|PixelStudio.zip|262144|pixel-zip")
+        self.assertTrue(store("/orvanegetfile.asp", getfile % "pixel2").startswith("Error: "))
 
     def test_available_version_can_be_raised(self):
         status, _ = control("/__demo/version?pid=skyfall&v=2.2")
@@ -654,6 +672,7 @@ class CouponTest(StoreTestCase):
              "failed|We could not apply this coupon to the selected product."),
             (empty, "harbor", "OLDCODE", "failed|expired"),
             (empty, "harbor", "BROKEN1", "success|free"),
+            (empty, "harbor", "EMPTY1", ""),
             (empty, "harbor", "NOSUCH", "failed|We could not find the coupon code you entered."),
             (empty, "bndl-studio", "SAVE10", "failed|We cannot apply coupons to bundles."),
             (("empty@orvane.test", "wrongpass1"), "harbor", "SAVE10",
@@ -665,7 +684,8 @@ class CouponTest(StoreTestCase):
                               "email=%s&password=%s&vendorid=tolstd&productid=%s&coupon=%s%s"
                               % (email, password, pid, coupon, VERSION))
                 self.assertEqual(reply, want)
-                self.assertEqual(len(reply.split("|")), 2)
+                if want:
+                    self.assertEqual(len(reply.split("|")), 2)
 
 
 def product_record(pid, name, price, tax, link="", code="US"):
