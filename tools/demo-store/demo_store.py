@@ -29,6 +29,10 @@ HOST = "127.0.0.1"
 MIRROR_MODES = ("ok", "down", "error", "cut", "norange", "badrange", "slow")
 MIRROR_DEFAULT_ARGS = {"error": 500, "cut": 1024, "slow": 65536, "badrange": 0}
 MAX_BODY = 16 << 20
+# A stalled connection is held at most this long, then closed without an answer.
+STALL_BOUND = 15 * 60
+STALL_LISTENERS = ("store-https", "plain")
+STALL_WHATS = ("all", "path", "tls", "off")
 
 
 def parse_mirror_mode(text: str):
@@ -123,29 +127,134 @@ class App:
         self.files = files
         self.log = log
         self.lock = threading.Lock()
+        # Held connections wait on this; every switch change and the stop notify it.
+        self.changed = threading.Condition(self.lock)
         self.mirrors = {1: ("ok", None), 2: ("ok", None)}
         self.mirror_listeners = {}
         self.stopping = threading.Event()
+        self.canned = {}  # (lower-case path, action or "") -> reply bytes
+        self.stalls = {name: None for name in STALL_LISTENERS}
+        self.cert_mode = "ok"
+        self.tls_contexts = {}
+
+    def hold(self, still_held, bound=STALL_BOUND):
+        """Wait while still_held() is true (checked with the lock held), at most `bound`
+        seconds and never past the stop of the server."""
+        deadline = time.monotonic() + bound
+        with self.changed:
+            while still_held() and not self.stopping.is_set():
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return
+                self.changed.wait(min(left, 1.0))
+
+    def stop(self):
+        self.stopping.set()
+        with self.changed:
+            self.changed.notify_all()
+
+    # ----- canned replies, stalls, certificate -----
+
+    def set_canned(self, path, action, body):
+        if not path.startswith("/"):
+            raise ValueError("path must start with /")
+        with self.changed:
+            self.canned[(path.lower(), action or "")] = body
+            self.changed.notify_all()
+
+    def clear_canned(self, path, action):
+        with self.changed:
+            self.canned.pop((path.lower(), action or ""), None)
+            self.changed.notify_all()
+
+    def canned_reply(self, path, query, body):
+        """The canned reply for this request, or None: one set for the path and the form's
+        action wins over one set for the path alone."""
+        with self.lock:
+            if not any(p == path.lower() for p, _ in self.canned):
+                return None
+            action = storelogic.Form(query, body).get("action")
+            for key in ((path.lower(), action), (path.lower(), "")):
+                if key in self.canned:
+                    return self.canned[key]
+        return None
+
+    def set_stall(self, listener, what, path):
+        if listener not in STALL_LISTENERS:
+            raise ValueError("listener must be one of " + ", ".join(STALL_LISTENERS))
+        if what not in STALL_WHATS:
+            raise ValueError("what must be one of " + ", ".join(STALL_WHATS))
+        if what == "tls" and listener != "store-https":
+            raise ValueError("what=tls is for the store-https listener")
+        if what == "path" and not path.startswith("/"):
+            raise ValueError("what=path needs a path starting with /")
+        with self.changed:
+            self.stalls[listener] = None if what == "off" else {
+                "what": what, "path": path if what == "path" else ""}
+            self.changed.notify_all()
+
+    def stall_for(self, listener, path=None):
+        """The stall switch that catches this request (path None: a new connection before
+        its TLS handshake), or None."""
+        with self.lock:
+            stall = self.stalls.get(listener)
+        if stall is None:
+            return None
+        if path is None:
+            return stall if stall["what"] == "tls" else None
+        if stall["what"] == "all":
+            return stall
+        if stall["what"] == "path" and path.lower().startswith(stall["path"].lower()):
+            return stall
+        return None
+
+    def set_cert(self, mode):
+        if mode not in tlsgen.CERT_MODES:
+            raise ValueError("cert mode must be one of " + ", ".join(tlsgen.CERT_MODES))
+        with self.changed:
+            self.cert_mode = mode
+            self.changed.notify_all()
+
+    def tls_context(self):
+        with self.lock:
+            return self.tls_contexts[self.cert_mode]
 
     def mirror_mode(self, n):
         with self.lock:
             return self.mirrors[n]
 
     def set_mirror(self, n, mode, arg):
-        with self.lock:
+        with self.changed:
             self.mirrors[n] = (mode, arg)
             self.mirror_listeners[n].set_refusing(mode == "down" and arg == 1)
+            self.changed.notify_all()
 
     def reset(self):
         for n in (1, 2):
             self.set_mirror(n, "ok", None)
+        with self.changed:
+            self.canned.clear()
+            self.stalls = {name: None for name in STALL_LISTENERS}
+            self.cert_mode = "ok"
+            self.changed.notify_all()
         self.store.reset()
+
+    def switches(self) -> dict:
+        with self.lock:
+            return {
+                "canned": [{"path": p, "action": a, "length": len(b)}
+                           for (p, a), b in sorted(self.canned.items())],
+                "stalls": {name: dict(s) if s else {"what": "off"}
+                           for name, s in self.stalls.items()},
+                "cert": self.cert_mode,
+            }
 
     def state(self) -> dict:
         with self.lock:
             mirrors = {str(n): {"mode": m, "arg": a} for n, (m, a) in self.mirrors.items()}
         snapshot = self.store.snapshot()
         snapshot["mirrors"] = mirrors
+        snapshot.update(self.switches())
         return snapshot
 
 
@@ -205,13 +314,22 @@ class Handler(BaseHTTPRequestHandler):
         path, _, query = target.partition("?")
         body = self.read_body()
         if listener == "plain" and path.startswith("/__demo/"):
-            return self.control(app, path, query)
+            return self.control(app, path, query, body)
         if listener.startswith("mirror"):
             mode, arg = app.mirror_mode(self.server.mirror_number)
             fault = None if mode == "ok" else ("%s:%s" % (mode, arg) if arg is not None else mode)
             app.log.add(listener, self.command, target, self.headers, body, fault)
             return self.mirror(app, mode, arg, path, query)
         app.log.add(listener, self.command, target, self.headers, body)
+        stall = app.stall_for(listener, path)
+        if stall is not None:
+            # Read and logged, never answered: held until the switch changes, then closed.
+            app.hold(lambda: app.stalls.get(listener) is stall)
+            self.close_connection = True
+            return
+        canned = app.canned_reply(path, query, body)
+        if canned is not None:
+            return self.send_reply(storelogic.Reply(200, canned))
         try:
             reply = app.store.route(self.command, path, query, body)
         except Exception:  # a fault of the demo store itself: answer like a broken server
@@ -300,7 +418,7 @@ class Handler(BaseHTTPRequestHandler):
 
     # ----- control endpoints (plain listener, not logged) -----
 
-    def control(self, app, path, query):
+    def control(self, app, path, query, body):
         params = {k: v[-1] for k, v in parse_qs(query, keep_blank_values=True).items()}
         store = app.store
         try:
@@ -330,13 +448,28 @@ class Handler(BaseHTTPRequestHandler):
                                        n=params.get("n"), paypal=params.get("paypal"))
                 return self.send_json(store.snapshot()["store"])
             if path == "/__demo/notify":
-                text = params.get("text")
-                notification_id = params.get("id", "")
-                if notification_id == "":
-                    store.set_notification(None, text)
-                else:
-                    store.set_notification(int(notification_id), text)
+                changes = {"text": params.get("text"), "mode": params.get("mode")}
+                if "id" in params:
+                    changes["notification_id"] = (int(params["id"]) if params["id"] != ""
+                                                  else None)
+                store.set_notification(**changes)
                 return self.send_json(store.snapshot()["notification"])
+            if path == "/__demo/canned":
+                target = params.get("path", "")
+                if params.get("clear") == "1":
+                    app.clear_canned(target, params.get("action"))
+                elif self.command == "POST":
+                    app.set_canned(target, params.get("action"), body)
+                else:
+                    raise ValueError("POST the reply bytes, or GET with clear=1")
+                return self.send_json(app.switches()["canned"])
+            if path == "/__demo/stall":
+                app.set_stall(params.get("listener", ""), params.get("what", ""),
+                              params.get("path", ""))
+                return self.send_json(app.switches()["stalls"])
+            if path == "/__demo/cert":
+                app.set_cert(params.get("mode", ""))
+                return self.send_json({"cert": app.cert_mode})
             if path == "/__demo/version":
                 store.set_version(params.get("pid", ""), params.get("v", ""))
                 return self.send_json(store.snapshot()["versions"])
@@ -351,11 +484,11 @@ class Listener(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, port, app, listener, verbose=False, tls_context=None, mirror_number=None):
+    def __init__(self, port, app, listener, verbose=False, secure=False, mirror_number=None):
         self.app = app
         self.listener = listener
         self.verbose = verbose
-        self.tls_context = tls_context
+        self.secure = secure
         self.mirror_number = mirror_number
         self.refusing = False
         super().__init__((HOST, port), Handler)
@@ -380,13 +513,18 @@ class Listener(ThreadingHTTPServer):
         self.refusing = refusing
 
     def finish_request(self, request, client_address):
-        if self.tls_context is None:
+        if not self.secure:
             return super().finish_request(request, client_address)
+        stall = self.app.stall_for(self.listener)
+        if stall is not None:
+            # TCP accepted, no handshake: the client waits for the server's hello.
+            self.app.hold(lambda: self.app.stalls.get(self.listener) is stall)
+            return
         # The handshake runs here, on the connection's own thread, so that a client that
         # stalls or fails its handshake cannot hold up the accept loop.
         request.settimeout(30)
         try:
-            conn = self.tls_context.wrap_socket(request, server_side=True)
+            conn = self.app.tls_context().wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError) as e:
             if self.verbose:
                 sys.stderr.write("%s TLS handshake failed: %s\n" % (self.listener, e))
@@ -437,23 +575,27 @@ def main(argv=None):
         print("demo-store: cannot make the TLS certificates with openssl: %s" % e,
               file=sys.stderr)
         return 1
-    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    tls.minimum_version = ssl.TLSVersion.TLSv1_2
-    tls.load_cert_chain(certs["cert"], certs["key"])
+    tls_contexts = {}
+    for mode, (cert, key) in certs["modes"].items():
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.minimum_version = ssl.TLSVersion.TLSv1_2
+        tls.load_cert_chain(cert, key)
+        tls_contexts[mode] = tls
 
     seed = storelogic.load_seed(args.seed)
     files = storefiles.ProductFiles(state, seed.get("files", {}))
     log = RequestLog(state / "requests.log")
 
-    layout = [("store-https", args.https_port, tls, None),
-              ("plain", args.http_port, None, None),
-              ("mirror1", args.mirror1_port, None, 1),
-              ("mirror2", args.mirror2_port, None, 2)]
+    layout = [("store-https", args.https_port, True, None),
+              ("plain", args.http_port, False, None),
+              ("mirror1", args.mirror1_port, False, 1),
+              ("mirror2", args.mirror2_port, False, 2)]
     app = App(None, files, log)
+    app.tls_contexts = tls_contexts
     servers = []
     try:
-        for name, port, context, number in layout:
-            servers.append(Listener(port, app, name, args.verbose, context, number))
+        for name, port, secure, number in layout:
+            servers.append(Listener(port, app, name, args.verbose, secure, number))
     except OSError as e:
         print("demo-store: cannot listen on %s:%d: %s" % (HOST, port, e), file=sys.stderr)
         for server in servers:
@@ -481,7 +623,7 @@ def main(argv=None):
     print("demo-store ready", flush=True)
     while not stop.wait(0.5):
         pass
-    app.stopping.set()
+    app.stop()
     for server in servers:
         server.shutdown()
         server.server_close()

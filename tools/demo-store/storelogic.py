@@ -38,6 +38,7 @@ _SPARE_DEFAULTS = {
 
 STORE_MODES = ("ok", "doctype", "errversion", "empty", "refused")
 PAYPAL_MODES = ("ok", "error", "garbage")
+NOTIFY_MODES = ("ok", "empty", "ten", "errorpage")
 
 ENCODING = "cp1252"
 
@@ -198,6 +199,7 @@ class Store:
             note = self.seed.get("notification") or {}
             self.notification_id = note.get("id")
             self.notification_text = note.get("text", "")
+            self.notify_mode = "ok"
             self.versions = {}
 
     def snapshot(self) -> dict:
@@ -205,7 +207,8 @@ class Store:
             return {
                 "store": {"mode": self.mode, "catalog": self.catalogue_kind,
                           "n": self.big_count, "paypal": self.paypal_mode},
-                "notification": {"id": self.notification_id, "text": self.notification_text},
+                "notification": {"id": self.notification_id, "text": self.notification_text,
+                                 "mode": self.notify_mode},
                 "versions": dict(self.versions),
                 "accounts": {
                     a["email"].lower(): {"verified": a["verified"], "password": a["password"],
@@ -237,9 +240,19 @@ class Store:
                 else:
                     raise ValueError("catalog must be seed or big")
 
-    def set_notification(self, notification_id, text):
+    _KEEP = object()
+
+    def set_notification(self, notification_id=_KEEP, text=None, mode=None):
+        """Changes what is given: the id (None withdraws the notification), the text, and the
+        mode (ok: the notification; empty: an empty reply; ten: exactly the ten characters of
+        the number; errorpage: an HTML error page with status 500)."""
         with self.lock:
-            self.notification_id = notification_id
+            if mode is not None:
+                if mode not in NOTIFY_MODES:
+                    raise ValueError("notify mode must be one of " + ", ".join(NOTIFY_MODES))
+                self.notify_mode = mode
+            if notification_id is not self._KEEP:
+                self.notification_id = notification_id
             if text is not None:
                 self.notification_text = text
 
@@ -432,9 +445,13 @@ class Store:
         return text_reply("|".join(rows))
 
     def notification(self, form: Form) -> Reply:
-        if form.get("vendorid") != self.vendor["id"] or self.notification_id is None:
+        if self.notify_mode == "errorpage":
+            return error_page(500)
+        if (self.notify_mode == "empty" or form.get("vendorid") != self.vendor["id"]
+                or self.notification_id is None):
             return text_reply("")
-        return text_reply("%10d" % int(self.notification_id) + self.notification_text)
+        number = "%10d" % int(self.notification_id)
+        return text_reply(number if self.notify_mode == "ten" else number + self.notification_text)
 
     # ----- coupons -----
 

@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import ssl
 import struct
 import subprocess
@@ -137,6 +138,18 @@ def purchases_body(email, password):
 
 def catalogue_rows(reply):
     return [row.split("\x01") for row in reply.split("\x02")]
+
+
+def copy_certificates(state):
+    """The first server's certificates, so that another server starts without making its own."""
+    for pattern in ("*.pem", "*.key", "*.der"):
+        for path in Path(SERVER.state_dir).glob(pattern):
+            shutil.copy(path, state)
+
+
+def post_control(target, body, server=None):
+    status, _, reply = request("plain", "POST", target, body, server=server)
+    return status, json.loads(reply)
 
 
 class StoreTestCase(unittest.TestCase):
@@ -653,6 +666,24 @@ class NotificationTest(StoreTestCase):
         control("/__demo/notify?id=")
         self.assertEqual(store("/orvanepurchase1.asp", self.BODY, secure=False), "")
 
+    def test_modes(self):
+        cases = [("empty", 200, b""), ("ten", 200, b"        42"),
+                 ("errorpage", 500, b"<!DOCTYPE html>"), ("ok", 200, b"        42Tollan")]
+        for mode, status, start in cases:
+            with self.subTest(mode=mode):
+                self.assertEqual(control("/__demo/notify?mode=" + mode)[0], 200)
+                got, _, reply = request("plain", "GET", "/orvanepurchase1.asp", self.BODY.encode())
+                self.assertEqual(got, status)
+                self.assertTrue(reply.startswith(start), reply[:40])
+                if mode in ("empty", "ten"):
+                    self.assertEqual(reply, start)
+        self.assertEqual(control("/__demo/notify?mode=loud")[0], 400)
+
+    def test_seed_text_has_both_kinds_of_line_break(self):
+        text = store("/orvanepurchase1.asp", self.BODY, secure=False)[10:]
+        self.assertIn("\r\n", text)
+        self.assertIn("\n", text.replace("\r\n", ""))
+
     def test_other_vendor_gets_nothing(self):
         self.assertEqual(store("/orvanepurchase1.asp", self.BODY.replace("tolstd", "abcdef"),
                                secure=False), "")
@@ -925,9 +956,136 @@ class PagesAndPicturesTest(StoreTestCase):
                 self.assertEqual(request("plain", "GET", target)[0], 404)
 
 
-def copy_certificates(state):
-    for name in ("ca.pem", "ca.key", "ca.der", "server.pem", "server.key"):
-        shutil.copy(Path(SERVER.state_dir, name), state)
+HOSTILE_REPLIES = [
+    # (path, action, reply bytes)
+    ("/orvanepurchase1.asp", "getpurchases",
+     b"success*Dana Morgan*10452*0.0825*1|\nevil*Evil*..\\..\\..\\windows\\notepad.exe*1.0*100"
+     b"*2024-01-01*tolstd*K*1*US*USD*1.00*no*A1"),
+    ("/orvanepurchase1.asp", "getpurchases", b"success"),
+    ("/orvanepurchase1.asp", "getpurchases", b"success*" + b"N" * 100000 + b"*1*0.0825*1"),
+    ("/orvanegetfile.asp", None, b"Error: not|owned|by|this|account"),
+    ("/orvanepurchase1.asp", "catalog", b"\x02\x01\x02\x01\x01\x02"),
+    ("/orvanepurchase1.asp", "catalog", b"err:version\r\n"),
+    ("/orvanepurchase1.asp", "catalog", b"h\x02p1\x01Na\x00me\x01MMMMMM" + b"\x01" * 16 + b"\x02"),
+]
+
+
+class CannedReplyTest(StoreTestCase):
+    def test_canned_bytes_come_back_exactly_on_both_listeners(self):
+        bodies = {"getpurchases": purchases_body("demo@orvane.test", "demopass1"),
+                  "catalog": catalogue_body(), None: "vid=tolstd&pid=skyfall"}
+        for path, action, reply in HOSTILE_REPLIES:
+            with self.subTest(path=path, action=action, reply=reply[:30]):
+                target = "/__demo/canned?path=" + path + ("&action=" + action if action else "")
+                self.assertEqual(post_control(target, reply)[0], 200)
+                for listener in ("store-https", "plain"):
+                    got = request(listener, "POST", path.upper(), bodies[action].encode())[2]
+                    self.assertEqual(got, reply)
+                control(target + "&clear=1")
+
+    def test_action_narrows_the_canned_reply_and_clear_removes_it(self):
+        post_control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases", b"Error:1 x")
+        self.assertEqual(store("/orvanepurchase1.asp",
+                               purchases_body("demo@orvane.test", "demopass1")), "Error:1 x")
+        self.assertTrue(store("/orvanepurchase1.asp", catalogue_body()).startswith("productId"))
+        post_control("/__demo/canned?path=/orvanepurchase1.asp", b"whole path")
+        self.assertEqual(store("/orvanepurchase1.asp", catalogue_body()), "whole path")
+        self.assertEqual(store("/orvanepurchase1.asp",
+                               purchases_body("demo@orvane.test", "demopass1")), "Error:1 x")
+        status, canned = control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases"
+                                 "&clear=1")
+        self.assertEqual(canned, [{"path": "/orvanepurchase1.asp", "action": "", "length": 10}])
+        self.assertEqual(store("/orvanepurchase1.asp",
+                               purchases_body("demo@orvane.test", "demopass1")), "whole path")
+        control("/__demo/reset")
+        self.assertTrue(store("/orvanepurchase1.asp", catalogue_body()).startswith("productId"))
+        self.assertEqual(control("/__demo/canned?path=/orvanegetfile.asp")[0], 400)
+        # The request still reaches the log.
+        self.assertTrue(any(e["path"] == "/orvanepurchase1.asp" for e in log_entries()))
+
+
+def connect(test, listener, secure=False, timeout=1.0, server=None):
+    """A socket to the listener (over TLS when secure), closed when the test ends."""
+    server = server or SERVER
+    sock = socket.create_connection(("127.0.0.1", server.ports[listener]), timeout=timeout)
+    test.addCleanup(sock.close)
+    if secure:
+        sock = server.tls.wrap_socket(sock, server_hostname="localhost")
+        test.addCleanup(sock.close)
+    return sock
+
+
+def raw_exchange(sock, target):
+    """Send one GET on an open socket; the reply bytes, or None when nothing came in time."""
+    sock.sendall(("GET %s HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n"
+                  % target).encode())
+    try:
+        return sock.recv(65536)
+    except socket.timeout:
+        return None
+
+
+class StallTest(StoreTestCase):
+    def test_plain_path_stall_holds_only_matching_requests(self):
+        status, stalls = control("/__demo/stall?listener=plain&what=path&path=/vendors/")
+        self.assertEqual((status, stalls["plain"]), (200, {"what": "path", "path": "/vendors/"}))
+        held = connect(self, "plain")
+        self.assertIsNone(raw_exchange(held, "/vendors/tolstd/logo_s.png"))
+        self.assertEqual(request("plain", "GET", "/legacy.jpg", timeout=5)[0], 200)
+        self.assertEqual(request("store-https", "GET", "/vendors/tolstd/logo_s.png",
+                                 timeout=5)[0], 200)
+        self.assertEqual([e["path"] for e in log_entries()][0], "/vendors/tolstd/logo_s.png")
+        # Clearing the switch closes the held connection without an answer.
+        control("/__demo/stall?listener=plain&what=off")
+        held.settimeout(5)
+        self.assertEqual(held.recv(100), b"")
+
+    def test_https_stall_after_the_request_and_before_the_handshake(self):
+        for what in ("all", "tls"):
+            with self.subTest(what=what):
+                self.assertEqual(control("/__demo/stall?listener=store-https&what=" + what)[0],
+                                 200)
+                if what == "all":
+                    held = connect(self, "store-https", secure=True)
+                    self.assertIsNone(raw_exchange(held, "/orvaneterms.asp"))
+                else:
+                    with self.assertRaises(socket.timeout):
+                        connect(self, "store-https", secure=True)
+                # Other listeners and the controls go on.
+                self.assertEqual(request("plain", "GET", "/orvaneterms.asp", timeout=5)[0], 200)
+                control("/__demo/reset")
+                self.assertEqual(request("store-https", "POST", "/orvaneterms.asp",
+                                         timeout=5)[0], 200)
+
+    def test_bad_stall_requests_are_refused(self):
+        for query in ("listener=mirror1&what=all", "listener=plain&what=tls",
+                      "listener=plain&what=path", "listener=plain&what=some"):
+            with self.subTest(query=query):
+                self.assertEqual(control("/__demo/stall?" + query)[0], 400)
+
+
+class CertificateSwitchTest(StoreTestCase):
+    def test_each_mode_fails_verification_its_own_way(self):
+        cases = [("wronghost", "Hostname mismatch"), ("expired", "certificate has expired"),
+                 ("untrusted", "unable to get local issuer certificate")]
+        for mode, reason in cases:
+            with self.subTest(mode=mode):
+                self.assertEqual(control("/__demo/cert?mode=" + mode), (200, {"cert": mode}))
+                with self.assertRaises(ssl.SSLCertVerificationError) as caught:
+                    request("store-https", "POST", "/orvaneterms.asp", timeout=5)
+                self.assertIn(reason, str(caught.exception))
+        control("/__demo/reset")
+        self.assertEqual(request("store-https", "POST", "/orvaneterms.asp", timeout=5)[0], 200)
+        self.assertEqual(control("/__demo/cert?mode=selfsigned")[0], 400)
+
+    def test_untrusted_is_localhost_from_another_authority(self):
+        control("/__demo/cert?mode=untrusted")
+        other = ssl.create_default_context(cafile=os.path.join(SERVER.state_dir, "other-ca.pem"))
+        conn = http.client.HTTPSConnection("localhost", SERVER.ports["store-https"],
+                                           context=other, timeout=5)
+        conn.request("POST", "/orvaneterms.asp", body=b"")
+        self.assertEqual(conn.getresponse().status, 200)
+        conn.close()
 
 
 class PersistenceTest(unittest.TestCase):
