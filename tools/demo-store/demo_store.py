@@ -6,6 +6,7 @@ switches. Loopback only. See README.md beside this file.
 
 import argparse
 import json
+import os
 import signal
 import socket
 import ssl
@@ -26,8 +27,12 @@ import tlsgen
 HERE = Path(__file__).resolve().parent
 HOST = "127.0.0.1"
 
-MIRROR_MODES = ("ok", "down", "error", "cut", "norange", "badrange", "slow")
-MIRROR_DEFAULT_ARGS = {"error": 500, "cut": 1024, "slow": 65536, "badrange": 0}
+MIRROR_MODES = ("ok", "down", "error", "cut", "norange", "badrange", "slow", "slowafter",
+                "stallafter", "status", "longbody", "changed", "random")
+MIRROR_DEFAULT_ARGS = {"error": 500, "cut": 1024, "slow": 65536, "badrange": 0, "status": 416}
+SLOWAFTER_DEFAULT_RATE = 10240
+# Extra bytes that "longbody" sends past the announced Content-Length.
+LONGBODY_EXTRA = 4096
 MAX_BODY = 16 << 20
 # A stalled connection is held at most this long, then closed without an answer.
 STALL_BOUND = 15 * 60
@@ -36,17 +41,30 @@ STALL_WHATS = ("all", "path", "tls", "off")
 
 
 def parse_mirror_mode(text: str):
-    """"MODE" or "MODE:ARG" -> (mode, arg); arg is None for modes that take none."""
+    """"MODE", "MODE:ARG" or, for slowafter, "MODE:N[:RATE]" -> (mode, arg); arg is None
+    for modes that take none and the pair [N, RATE] for slowafter."""
     mode, _, arg_text = text.partition(":")
     if mode not in MIRROR_MODES:
         raise ValueError("mirror mode must be one of " + ", ".join(MIRROR_MODES))
+    if mode in ("slowafter", "stallafter"):
+        parts = arg_text.split(":") if arg_text else []
+        limit = 2 if mode == "slowafter" else 1
+        if not 1 <= len(parts) <= limit or not all(p.isdigit() for p in parts):
+            raise ValueError("%s needs a byte count N%s" % (
+                mode, " and may take :RATE" if mode == "slowafter" else ""))
+        if mode == "stallafter":
+            return mode, int(parts[0])
+        rate = int(parts[1]) if len(parts) == 2 else SLOWAFTER_DEFAULT_RATE
+        if rate == 0:
+            raise ValueError("slowafter needs at least 1 byte per second")
+        return mode, [int(parts[0]), rate]
     if arg_text == "":
         return mode, MIRROR_DEFAULT_ARGS.get(mode)
     if not arg_text.isdigit():
         raise ValueError("mirror mode argument must be a whole number")
     arg = int(arg_text)
-    if mode == "error" and not 400 <= arg <= 599:
-        raise ValueError("error status must be between 400 and 599")
+    if mode in ("error", "status") and not 400 <= arg <= 599:
+        raise ValueError("%s status must be between 400 and 599" % mode)
     if mode == "slow" and arg == 0:
         raise ValueError("slow needs at least 1 byte per second")
     if mode == "down" and arg == 1:
@@ -55,6 +73,15 @@ def parse_mirror_mode(text: str):
         raise ValueError("mode %s takes no argument" % mode
                          + (" but 1 (stop listening)" if mode == "down" else ""))
     return mode, arg
+
+
+def mode_text(mode, arg) -> str:
+    """The switch as written on the command line: "MODE", "MODE:ARG" or "MODE:N:RATE"."""
+    if arg is None:
+        return mode
+    if isinstance(arg, (list, tuple)):
+        return ":".join([mode] + [str(a) for a in arg])
+    return "%s:%s" % (mode, arg)
 
 
 def parse_range(header: str, total: int):
@@ -317,7 +344,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.control(app, path, query, body)
         if listener.startswith("mirror"):
             mode, arg = app.mirror_mode(self.server.mirror_number)
-            fault = None if mode == "ok" else ("%s:%s" % (mode, arg) if arg is not None else mode)
+            fault = None if mode == "ok" else mode_text(mode, arg)
             app.log.add(listener, self.command, target, self.headers, body, fault)
             return self.mirror(app, mode, arg, path, query)
         app.log.add(listener, self.command, target, self.headers, body)
@@ -344,19 +371,29 @@ class Handler(BaseHTTPRequestHandler):
             return self.reset_connection()
         if mode == "error":
             return self.send_reply(storelogic.error_page(arg))
+        if mode == "random":
+            # Bytes that are no HTTP response at all, then the end of the connection.
+            self.close_connection = True
+            noise = bytearray(os.urandom(1024))
+            noise[0] = 0x80 | noise[0]  # never "HTTP/..." by chance
+            self.wfile.write(bytes(noise))
+            return
         file_id = parse_qs(query).get("id", [""])[0]
         size = app.files.size(file_id) if path.lower() == "/sendfile.php" else None
         if size is None:
             return self.send_reply(storelogic.error_page(404))
-        file_path = app.files.ensure(file_id)
         wanted = None if mode == "norange" else parse_range(self.headers.get("Range"), size)
-        if wanted == "unsatisfiable" or size == 0:
-            self.send_response(416 if size else 200)
-            self.send_header("Content-Range", "bytes */%d" % size)
+        if wanted == "unsatisfiable" or size == 0 or mode == "status":
+            status = arg if mode == "status" else (416 if size else 200)
+            self.send_response(status)
+            if status == 416:
+                self.send_header("Content-Range", "bytes */%d" % size)
             self.send_header("Content-Length", "0")
             self.send_header("Connection", "close")
             self.end_headers()
             return
+        # "changed": same size, other content (another file put on this mirror).
+        file_path = app.files.ensure(file_id, variant="changed" if mode == "changed" else "")
         if wanted is None:
             first, last, status = 0, size - 1, 200
         else:
@@ -375,9 +412,23 @@ class Handler(BaseHTTPRequestHandler):
             return
         with open(file_path, "rb") as f:
             if mode == "cut":
+                self.close_connection = True
                 self.connection.sendfile(f, first, min(arg, count))
             elif mode == "slow":
                 self.drip(f, first, count, arg, app.stopping)
+            elif mode == "slowafter":
+                fast = min(arg[0], count)
+                self.connection.sendfile(f, first, fast)
+                self.drip(f, first + fast, count - fast, arg[1], app.stopping)
+            elif mode == "stallafter":
+                self.close_connection = True
+                self.connection.sendfile(f, first, min(arg, count))
+                n = self.server.mirror_number
+                app.hold(lambda: app.mirrors[n] == (mode, arg))
+            elif mode == "longbody":
+                self.close_connection = True
+                self.connection.sendfile(f, first, count)
+                self.wfile.write(storefiles.expected_bytes(file_id, last + 1, LONGBODY_EXTRA))
             else:
                 self.connection.sendfile(f, first, count)
 

@@ -440,7 +440,7 @@ class MirrorTest(StoreTestCase):
     def set_mirror(self, n, mode, arg=None):
         target = "/__demo/mirror?n=%d&mode=%s" % (n, mode)
         if arg is not None:
-            target += "&arg=%d" % arg
+            target += "&arg=%s" % arg
         status, state = control(target)
         self.assertEqual(status, 200, state)
 
@@ -546,6 +546,85 @@ class MirrorTest(StoreTestCase):
         # 6000 bytes at 20000 bytes per second cannot arrive in less than about 0.25 s.
         self.assertGreaterEqual(elapsed, 0.2)
 
+    def raw_get(self, n, target, range_header=None, timeout=5.0):
+        """Everything the mirror sends for one GET until it closes (or `timeout` passes with
+        nothing new): (head, body, closed)."""
+        sock = connect(self, "mirror%d" % n, timeout=timeout)
+        extra = "Range: %s\r\n" % range_header if range_header else ""
+        sock.sendall(("GET %s HTTP/1.1\r\nHost: localhost\r\n%s\r\n" % (target, extra)).encode())
+        data, closed = b"", False
+        while True:
+            try:
+                piece = sock.recv(65536)
+            except socket.timeout:
+                break
+            if not piece:
+                closed = True
+                break
+            data += piece
+        head, _, body = data.partition(b"\r\n\r\n")
+        return head.decode("latin-1"), body, closed
+
+    def test_slowafter_sends_n_bytes_then_drips(self):
+        self.set_mirror(1, "slowafter", "2000:2000")
+        started = time.monotonic()
+        status, _, body = request("mirror1", "GET", "/sendfile.php?id=sky-setup",
+                                  headers={"Range": "bytes=100-3099"})
+        elapsed = time.monotonic() - started
+        self.assertEqual((status, body), (206, expected("sky-setup", 100, 3099)))
+        # The last 1000 bytes at 2000 bytes per second take about half a second.
+        self.assertGreaterEqual(elapsed, 0.4)
+        self.assertEqual([e.get("fault") for e in log_entries()], ["slowafter:2000:2000"])
+        self.assertEqual(control("/__demo/state")[1]["mirrors"]["1"],
+                         {"mode": "slowafter", "arg": [2000, 2000]})
+
+    def test_stallafter_holds_the_connection_after_n_bytes(self):
+        self.set_mirror(2, "stallafter", 1000)
+        head, body, closed = self.raw_get(2, "/sendfile.php?id=sky-setup", "bytes=10-",
+                                          timeout=1.0)
+        self.assertFalse(closed)
+        self.assertIn("Content-Length: %d" % (1048576 - 10), head)
+        self.assertEqual(body, expected("sky-setup", 10, 1009))
+
+    def test_stallafter_connection_closes_when_the_switch_changes(self):
+        self.set_mirror(2, "stallafter", 10)
+        sock = connect(self, "mirror2", timeout=1.0)
+        sock.sendall(b"GET /sendfile.php?id=palette-zip HTTP/1.1\r\nHost: x\r\n\r\n")
+        got = b""
+        while not got.endswith(expected("palette-zip", 0, 9)):
+            got += sock.recv(1000)
+        self.set_mirror(2, "ok")
+        sock.settimeout(5)
+        self.assertEqual(sock.recv(1000), b"")
+
+    def test_broken_responses(self):
+        size = 1048576
+        cases = [  # (mode, arg, check of (head, body, closed))
+            ("status", 416, lambda h, b, c: h.startswith("HTTP/1.1 416")
+             and "Content-Range: bytes */%d" % size in h and b == b""),
+            ("longbody", None, lambda h, b, c: "Content-Length: 1000" in h and c
+             and b == expected("sky-setup", 0, 999 + 4096)),
+            ("random", None, lambda h, b, c: c and not h.startswith("HTTP/")
+             and len(h) + len(b) > 0),
+        ]
+        for mode, arg, check in cases:
+            with self.subTest(mode=mode):
+                self.set_mirror(1, mode, arg)
+                head, body, closed = self.raw_get(1, "/sendfile.php?id=sky-setup", "bytes=0-999")
+                self.assertTrue(check(head, body, closed), (head[:200], body[:40], closed))
+
+    def test_changed_serves_another_file_of_the_same_size(self):
+        self.set_mirror(2, "changed")
+        first = request("mirror1", "GET", "/sendfile.php?id=palette-zip")
+        second = request("mirror2", "GET", "/sendfile.php?id=palette-zip")
+        self.assertEqual((first[0], second[0]), (200, 200))
+        self.assertEqual(first[1]["Content-Length"], second[1]["Content-Length"])
+        self.assertEqual(len(second[2]), 100)
+        self.assertNotEqual(first[2], second[2])
+        resumed = request("mirror2", "GET", "/sendfile.php?id=palette-zip",
+                          headers={"Range": "bytes=40-"})
+        self.assertEqual(resumed[2], second[2][40:])
+
     def test_switch_reset_restores_both_mirrors(self):
         self.set_mirror(1, "down")
         self.set_mirror(2, "cut", 10)
@@ -564,11 +643,18 @@ class MirrorTest(StoreTestCase):
         good = [("ok", ("ok", None)), ("down", ("down", None)), ("error", ("error", 500)),
                 ("error:404", ("error", 404)), ("cut:5000", ("cut", 5000)),
                 ("slow", ("slow", 65536)), ("badrange:2", ("badrange", 2)),
-                ("norange", ("norange", None)), ("down:1", ("down", 1))]
+                ("norange", ("norange", None)), ("down:1", ("down", 1)),
+                ("slowafter:500", ("slowafter", [500, 10240])),
+                ("slowafter:500:99", ("slowafter", [500, 99])),
+                ("stallafter:7", ("stallafter", 7)), ("status", ("status", 416)),
+                ("status:503", ("status", 503)), ("longbody", ("longbody", None)),
+                ("changed", ("changed", None)), ("random", ("random", None))]
         for text, want in good:
             with self.subTest(text=text):
                 self.assertEqual(demo_store.parse_mirror_mode(text), want)
-        for text in ("fast", "cut:x", "error:200", "down:3", "slow:0", "ok:1", ""):
+        for text in ("fast", "cut:x", "error:200", "down:3", "slow:0", "ok:1", "",
+                     "slowafter", "slowafter:1:2:3", "slowafter:5:0", "stallafter",
+                     "stallafter:1:2", "status:200", "random:1", "changed:1"):
             with self.subTest(text=text):
                 with self.assertRaises(ValueError):
                     demo_store.parse_mirror_mode(text)
