@@ -34,6 +34,9 @@ SLOWAFTER_DEFAULT_RATE = 10240
 # Extra bytes that "longbody" sends past the announced Content-Length.
 LONGBODY_EXTRA = 4096
 MAX_BODY = 16 << 20
+# A kept-alive connection with no new request for this long is closed, as a real server does.
+IDLE_BOUND = 60
+LISTENERS = ("store-https", "plain", "mirror1", "mirror2")
 # A stalled connection is held at most this long, then closed without an answer.
 STALL_BOUND = 15 * 60
 STALL_LISTENERS = ("store-https", "plain")
@@ -163,6 +166,28 @@ class App:
         self.stalls = {name: None for name in STALL_LISTENERS}
         self.cert_mode = "ok"
         self.tls_contexts = {}
+        self.latency = 0.0  # seconds added before each handshake / first byte and response
+        self.counts = self._zero_counts()
+
+    @staticmethod
+    def _zero_counts():
+        return {name: {"connections": 0, "handshakes": 0, "requests": 0} for name in LISTENERS}
+
+    def count(self, listener, what, step=1):
+        with self.lock:
+            self.counts[listener][what] += step
+
+    def counts_snapshot(self):
+        with self.lock:
+            return {name: dict(c) for name, c in self.counts.items()}
+
+    def reset_counts(self):
+        with self.lock:
+            self.counts = self._zero_counts()
+
+    def delay(self):
+        if self.latency > 0:
+            time.sleep(self.latency)
 
     def hold(self, still_held, bound=STALL_BOUND):
         """Wait while still_held() is true (checked with the lock held), at most `bound`
@@ -289,7 +314,7 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "OrvaneDemoStore/1.0"
     sys_version = ""
-    timeout = 60
+    timeout = IDLE_BOUND
 
     def version_string(self):
         return self.server_version
@@ -306,6 +331,10 @@ class Handler(BaseHTTPRequestHandler):
 
     # ----- plumbing -----
 
+    def setup(self):
+        super().setup()
+        self.requests_on_connection = 0
+
     def read_body(self) -> bytes:
         try:
             length = int(self.headers.get("Content-Length") or 0)
@@ -313,7 +342,21 @@ class Handler(BaseHTTPRequestHandler):
             length = 0
         if length <= 0:
             return b""
+        if length > MAX_BODY:
+            self.close_connection = True  # the rest of the body is never read
         return self.rfile.read(min(length, MAX_BODY))
+
+    def send_response(self, code, message=None):
+        self.server.app.delay()
+        super().send_response(code, message)
+
+    def send_connection_header(self, close=False):
+        """HTTP/1.1 keeps the connection by default; HTTP/1.0 only when asked. A reply
+        whose framing is broken on purpose, or a client that asked, closes it."""
+        if close or self.close_connection:
+            self.send_header("Connection", "close")  # also sets close_connection
+        elif self.request_version == "HTTP/1.0":
+            self.send_header("Connection", "keep-alive")
 
     def send_reply(self, reply: storelogic.Reply):
         self.send_response(reply.status)
@@ -321,7 +364,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(reply.body)))
         for name, value in reply.headers:
             self.send_header(name, value)
-        self.send_header("Connection", "close")
+        self.send_connection_header()
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(reply.body)
@@ -331,7 +374,6 @@ class Handler(BaseHTTPRequestHandler):
         self.send_reply(storelogic.Reply(status, body, "application/json"))
 
     def dispatch(self):
-        self.close_connection = True
         app = self.server.app
         listener = self.server.listener
         target = self.path
@@ -340,8 +382,13 @@ class Handler(BaseHTTPRequestHandler):
             target = parts.path + ("?" + parts.query if parts.query else "")
         path, _, query = target.partition("?")
         body = self.read_body()
+        first_on_connection = self.requests_on_connection == 0
+        self.requests_on_connection += 1
         if listener == "plain" and path.startswith("/__demo/"):
+            if first_on_connection:
+                app.count(listener, "connections", -1)  # controls stay out of the counts
             return self.control(app, path, query, body)
+        app.count(listener, "requests")
         if listener.startswith("mirror"):
             mode, arg = app.mirror_mode(self.server.mirror_number)
             fault = None if mode == "ok" else mode_text(mode, arg)
@@ -374,6 +421,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "random":
             # Bytes that are no HTTP response at all, then the end of the connection.
             self.close_connection = True
+            app.delay()
             noise = bytearray(os.urandom(1024))
             noise[0] = 0x80 | noise[0]  # never "HTTP/..." by chance
             self.wfile.write(bytes(noise))
@@ -389,7 +437,7 @@ class Handler(BaseHTTPRequestHandler):
             if status == 416:
                 self.send_header("Content-Range", "bytes */%d" % size)
             self.send_header("Content-Length", "0")
-            self.send_header("Connection", "close")
+            self.send_connection_header()
             self.end_headers()
             return
         # "changed": same size, other content (another file put on this mirror).
@@ -406,13 +454,12 @@ class Handler(BaseHTTPRequestHandler):
         if mode != "norange":
             self.send_header("Content-Range", self.content_range(mode, arg, first, last, size))
         self.send_header("Accept-Ranges", "bytes")
-        self.send_header("Connection", "close")
+        self.send_connection_header(close=mode in ("cut", "stallafter", "longbody"))
         self.end_headers()
         if self.command == "HEAD":
             return
         with open(file_path, "rb") as f:
             if mode == "cut":
-                self.close_connection = True
                 self.connection.sendfile(f, first, min(arg, count))
             elif mode == "slow":
                 self.drip(f, first, count, arg, app.stopping)
@@ -421,12 +468,10 @@ class Handler(BaseHTTPRequestHandler):
                 self.connection.sendfile(f, first, fast)
                 self.drip(f, first + fast, count - fast, arg[1], app.stopping)
             elif mode == "stallafter":
-                self.close_connection = True
                 self.connection.sendfile(f, first, min(arg, count))
                 n = self.server.mirror_number
                 app.hold(lambda: app.mirrors[n] == (mode, arg))
             elif mode == "longbody":
-                self.close_connection = True
                 self.connection.sendfile(f, first, count)
                 self.wfile.write(storefiles.expected_bytes(file_id, last + 1, LONGBODY_EXTRA))
             else:
@@ -437,6 +482,7 @@ class Handler(BaseHTTPRequestHandler):
         at once (an orderly close would look like an empty answer to some clients). The
         descriptor is detached first: the handler's own streams and the server's closing
         steps then act on a closed socket object instead of on a reused descriptor."""
+        self.close_connection = True
         raw = socket.socket(fileno=self.connection.detach())
         raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         raw.close()
@@ -483,7 +529,10 @@ class Handler(BaseHTTPRequestHandler):
                                                         "application/x-ndjson"))
             if path == "/__demo/reset-log":
                 app.log.clear()
+                app.reset_counts()
                 return self.send_json({"log": "empty"})
+            if path == "/__demo/counts":
+                return self.send_json(app.counts_snapshot())
             if path == "/__demo/mirror":
                 n = int(params.get("n", "0"))
                 if n not in (1, 2):
@@ -542,6 +591,8 @@ class Listener(ThreadingHTTPServer):
         self.secure = secure
         self.mirror_number = mirror_number
         self.refusing = False
+        self.open_lock = threading.Lock()
+        self.open_sockets = set()
         super().__init__((HOST, port), Handler)
 
     def start(self):
@@ -556,6 +607,13 @@ class Listener(ThreadingHTTPServer):
         if refusing:
             self.shutdown()
             self.socket.close()
+            # A server that went down drops its kept-alive connections too.
+            with self.open_lock:
+                for sock in self.open_sockets:
+                    try:
+                        sock.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
         else:
             self.socket = socket.socket(self.address_family, self.socket_type)
             self.server_bind()
@@ -564,6 +622,20 @@ class Listener(ThreadingHTTPServer):
         self.refusing = refusing
 
     def finish_request(self, request, client_address):
+        self.app.count(self.listener, "connections")
+        # Head and body go out in separate writes; without this, Nagle's algorithm holds the
+        # body back until the client's delayed acknowledgement on a kept-alive connection.
+        request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        with self.open_lock:
+            self.open_sockets.add(request)
+        try:
+            self.app.delay()  # before the TLS handshake, or before the first byte is read
+            self.serve_connection(request, client_address)
+        finally:
+            with self.open_lock:
+                self.open_sockets.discard(request)
+
+    def serve_connection(self, request, client_address):
         if not self.secure:
             return super().finish_request(request, client_address)
         stall = self.app.stall_for(self.listener)
@@ -580,6 +652,7 @@ class Listener(ThreadingHTTPServer):
             if self.verbose:
                 sys.stderr.write("%s TLS handshake failed: %s\n" % (self.listener, e))
             return
+        self.app.count(self.listener, "handshakes")
         try:
             self.RequestHandlerClass(conn, client_address, self)
         except (ConnectionError, ssl.SSLError, socket.timeout):
@@ -607,6 +680,9 @@ def build_arg_parser():
     parser.add_argument("--seed", default=str(HERE / "seed.json"))
     parser.add_argument("--mirror1-mode", default="ok", metavar="MODE[:ARG]")
     parser.add_argument("--mirror2-mode", default="ok", metavar="MODE[:ARG]")
+    parser.add_argument("--latency-ms", type=int, default=0, metavar="N",
+                        help="delay each TLS handshake (first byte on plain listeners) and "
+                             "each response by N ms")
     parser.add_argument("--verbose", action="store_true", help="print each request on stderr")
     return parser
 
@@ -643,6 +719,7 @@ def main(argv=None):
               ("mirror2", args.mirror2_port, False, 2)]
     app = App(None, files, log)
     app.tls_contexts = tls_contexts
+    app.latency = max(0, args.latency_ms) / 1000.0
     servers = []
     try:
         for name, port, secure, number in layout:

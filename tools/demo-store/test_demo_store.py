@@ -551,7 +551,8 @@ class MirrorTest(StoreTestCase):
         nothing new): (head, body, closed)."""
         sock = connect(self, "mirror%d" % n, timeout=timeout)
         extra = "Range: %s\r\n" % range_header if range_header else ""
-        sock.sendall(("GET %s HTTP/1.1\r\nHost: localhost\r\n%s\r\n" % (target, extra)).encode())
+        sock.sendall(("GET %s HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n%s\r\n"
+                      % (target, extra)).encode())
         data, closed = b"", False
         while True:
             try:
@@ -1172,6 +1173,122 @@ class CertificateSwitchTest(StoreTestCase):
         conn.request("POST", "/orvaneterms.asp", body=b"")
         self.assertEqual(conn.getresponse().status, 200)
         conn.close()
+
+
+class ConnectionTest(StoreTestCase):
+    def open(self, listener, server=None):
+        server = server or SERVER
+        port = server.ports[listener]
+        if listener == "store-https":
+            conn = http.client.HTTPSConnection("localhost", port, context=server.tls, timeout=10)
+        else:
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        self.addCleanup(conn.close)
+        return conn
+
+    @staticmethod
+    def exchange(conn, method, target, body=None, headers=None):
+        conn.request(method, target, body=body, headers=headers or {})
+        response = conn.getresponse()
+        return response, response.read()
+
+    def test_every_listener_keeps_the_connection_and_counts_it(self):
+        requests = {
+            "store-https": [("POST", "/orvaneterms.asp", b""),
+                            ("POST", "/orvanepurchase1.asp", catalogue_body().encode()),
+                            ("GET", "/nothing-here", None)],
+            "plain": [("GET", "/vendors/tolstd/logo_s.png", None),
+                      ("GET", "/orvanepurchase1.asp", NotificationTest.BODY.encode())],
+            "mirror1": [("GET", "/sendfile.php?id=palette-zip", None),
+                        ("GET", "/sendfile.php?id=nosuchfile", None),
+                        ("GET", "/sendfile.php?id=palette-zip", None)],
+        }
+        for listener, calls in requests.items():
+            with self.subTest(listener=listener):
+                conn = self.open(listener)
+                for method, target, body in calls:
+                    response, data = self.exchange(conn, method, target, body)
+                    self.assertEqual(response.version, 11)
+                    self.assertEqual(response.headers["Content-Length"], str(len(data)))
+                    self.assertNotEqual(response.headers.get("Connection"), "close")
+                    self.assertFalse(response.will_close)
+        counts = control("/__demo/counts")[1]
+        self.assertEqual(counts["store-https"], {"connections": 1, "handshakes": 1, "requests": 3})
+        self.assertEqual(counts["plain"], {"connections": 1, "handshakes": 0, "requests": 2})
+        self.assertEqual(counts["mirror1"], {"connections": 1, "handshakes": 0, "requests": 3})
+        self.assertEqual(counts["mirror2"], {"connections": 0, "handshakes": 0, "requests": 0})
+        request("plain", "POST", "/__demo/reset-log")
+        self.assertEqual({c["connections"] for c in control("/__demo/counts")[1].values()}, {0})
+
+    def test_connection_closes_when_the_client_asks_or_speaks_http_1_0(self):
+        for version, headers, closes in (("1.1", "Connection: close\r\n", True),
+                                         ("1.0", "", True),
+                                         ("1.0", "Connection: keep-alive\r\n", False)):
+            with self.subTest(version=version, headers=headers):
+                sock = connect(self, "plain", timeout=2)
+                sock.sendall(("GET /legacy.jpg HTTP/%s\r\nHost: x\r\n%s\r\n"
+                              % (version, headers)).encode())
+                data = b""
+                try:
+                    while True:
+                        piece = sock.recv(65536)
+                        if not piece:
+                            break
+                        data += piece
+                        head, end, body = data.partition(b"\r\n\r\n")
+                        if closes or not end:
+                            continue
+                        length = int(head.lower().split(b"content-length: ")[1].split(b"\r\n")[0])
+                        if len(body) == length:
+                            break
+                except socket.timeout:
+                    self.fail("no end of the reply")
+                self.assertTrue(data.startswith(b"HTTP/1.1 200"))
+                self.assertEqual(b"keep-alive" in data.partition(b"\r\n\r\n")[0], not closes)
+
+    def test_handshakes_are_counted_apart_from_connections(self):
+        control("/__demo/stall?listener=store-https&what=tls")
+        with self.assertRaises(socket.timeout):
+            connect(self, "store-https", secure=True, timeout=0.5)
+        control("/__demo/stall?listener=store-https&what=off")
+        self.exchange(self.open("store-https"), "POST", "/orvaneterms.asp", b"")
+        self.assertEqual(control("/__demo/counts")[1]["store-https"],
+                         {"connections": 2, "handshakes": 1, "requests": 1})
+
+    def test_mirror_going_down_drops_kept_connections(self):
+        conn = self.open("mirror2")
+        self.assertEqual(self.exchange(conn, "GET", "/sendfile.php?id=palette-zip")[0].status, 200)
+        control("/__demo/mirror?n=2&mode=down&arg=1")
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
+            self.exchange(conn, "GET", "/sendfile.php?id=palette-zip")
+
+
+class LatencyTest(unittest.TestCase):
+    def test_latency_delays_handshakes_first_bytes_and_responses(self):
+        state = tempfile.mkdtemp(prefix="demo-store-latency-")
+        self.addCleanup(shutil.rmtree, state, True)
+        copy_certificates(state)
+        slow = ServerProcess("--latency-ms", "300", state_dir=state)
+        slow.start()
+        try:
+            for listener, method, target in (("store-https", "POST", "/orvaneterms.asp"),
+                                             ("plain", "GET", "/legacy.jpg"),
+                                             ("mirror2", "GET", "/sendfile.php?id=palette-zip")):
+                with self.subTest(listener=listener):
+                    conn = ConnectionTest.open(self, listener, server=slow)
+                    started = time.monotonic()
+                    ConnectionTest.exchange(conn, method, target, b"")
+                    first = time.monotonic() - started
+                    started = time.monotonic()
+                    response, _ = ConnectionTest.exchange(conn, method, target, b"")
+                    second = time.monotonic() - started
+                    self.assertEqual(response.status, 200)
+                    # New connection: the handshake (or first byte) and the response wait.
+                    self.assertGreaterEqual(first, 0.55)
+                    # Kept connection: only the response waits.
+                    self.assertGreaterEqual(second, 0.28)
+        finally:
+            self.assertEqual(slow.stop(), 0)
 
 
 class PersistenceTest(unittest.TestCase):
