@@ -168,14 +168,23 @@ class App:
         self.tls_contexts = {}
         self.latency = 0.0  # seconds added before each handshake / first byte and response
         self.counts = self._zero_counts()
+        self.count_epoch = 0  # advanced by each reset of the counts
 
     @staticmethod
     def _zero_counts():
         return {name: {"connections": 0, "handshakes": 0, "requests": 0} for name in LISTENERS}
 
-    def count(self, listener, what, step=1):
+    def count(self, listener, what):
+        """Counts one; returns the epoch it was counted in."""
         with self.lock:
-            self.counts[listener][what] += step
+            self.counts[listener][what] += 1
+            return self.count_epoch
+
+    def uncount_connection(self, listener, epoch):
+        """Takes back a connection counted in `epoch`, unless the counts were reset since."""
+        with self.lock:
+            if epoch == self.count_epoch:
+                self.counts[listener]["connections"] -= 1
 
     def counts_snapshot(self):
         with self.lock:
@@ -184,6 +193,7 @@ class App:
     def reset_counts(self):
         with self.lock:
             self.counts = self._zero_counts()
+            self.count_epoch += 1
 
     def delay(self):
         if self.latency > 0:
@@ -385,8 +395,8 @@ class Handler(BaseHTTPRequestHandler):
         first_on_connection = self.requests_on_connection == 0
         self.requests_on_connection += 1
         if listener == "plain" and path.startswith("/__demo/"):
-            if first_on_connection:
-                app.count(listener, "connections", -1)  # controls stay out of the counts
+            if first_on_connection:  # controls stay out of the counts
+                app.uncount_connection(listener, self.server.open_sockets.get(self.request))
             return self.control(app, path, query, body)
         app.count(listener, "requests")
         if listener.startswith("mirror"):
@@ -592,7 +602,7 @@ class Listener(ThreadingHTTPServer):
         self.mirror_number = mirror_number
         self.refusing = False
         self.open_lock = threading.Lock()
-        self.open_sockets = set()
+        self.open_sockets = {}  # socket -> epoch of the counts it was counted in
         super().__init__((HOST, port), Handler)
 
     def start(self):
@@ -622,18 +632,18 @@ class Listener(ThreadingHTTPServer):
         self.refusing = refusing
 
     def finish_request(self, request, client_address):
-        self.app.count(self.listener, "connections")
+        epoch = self.app.count(self.listener, "connections")
         # Head and body go out in separate writes; without this, Nagle's algorithm holds the
         # body back until the client's delayed acknowledgement on a kept-alive connection.
         request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         with self.open_lock:
-            self.open_sockets.add(request)
+            self.open_sockets[request] = epoch
         try:
             self.app.delay()  # before the TLS handshake, or before the first byte is read
             self.serve_connection(request, client_address)
         finally:
             with self.open_lock:
-                self.open_sockets.discard(request)
+                self.open_sockets.pop(request, None)
 
     def serve_connection(self, request, client_address):
         if not self.secure:
