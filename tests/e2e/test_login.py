@@ -9,7 +9,7 @@ from winconst import IDNO, IDOK, IDYES, VK_RETURN
 
 REMEMBERED = DEMO_LOGIN
 OWNED = {"Skyfall Tactics", "Harbor Lights: Northern Isles", "Terrain Atlas HD", "Terrain Atlas: World Data",
-         "Palette Picker", "Nebula Engine", "Chronicle Writer 3"}
+         "Palette Picker", "Nebula Engine", "Chronicle Writer 3", "Pixel Studio"}
 INVALID_LOGIN = "We could not log you in with the information provided. Please check your information and try again."
 NOT_LOGGED_IN = ("We could not log you into your Orvane account. Please select the Login option in the main "
                  "screen.")

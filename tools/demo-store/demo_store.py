@@ -6,6 +6,7 @@ switches. Loopback only. See README.md beside this file.
 
 import argparse
 import json
+import os
 import signal
 import socket
 import ssl
@@ -26,23 +27,47 @@ import tlsgen
 HERE = Path(__file__).resolve().parent
 HOST = "127.0.0.1"
 
-MIRROR_MODES = ("ok", "down", "error", "cut", "norange", "badrange", "slow")
-MIRROR_DEFAULT_ARGS = {"error": 500, "cut": 1024, "slow": 65536, "badrange": 0}
+MIRROR_MODES = ("ok", "down", "error", "cut", "norange", "badrange", "slow", "slowafter",
+                "stallafter", "status", "longbody", "changed", "random")
+MIRROR_DEFAULT_ARGS = {"error": 500, "cut": 1024, "slow": 65536, "badrange": 0, "status": 416}
+SLOWAFTER_DEFAULT_RATE = 10240
+# Extra bytes that "longbody" sends past the announced Content-Length.
+LONGBODY_EXTRA = 4096
 MAX_BODY = 16 << 20
+# A kept-alive connection with no new request for this long is closed, as a real server does.
+IDLE_BOUND = 60
+LISTENERS = ("store-https", "plain", "mirror1", "mirror2")
+# A stalled connection is held at most this long, then closed without an answer.
+STALL_BOUND = 15 * 60
+STALL_LISTENERS = ("store-https", "plain")
+STALL_WHATS = ("all", "path", "tls", "off")
 
 
 def parse_mirror_mode(text: str):
-    """"MODE" or "MODE:ARG" -> (mode, arg); arg is None for modes that take none."""
+    """"MODE", "MODE:ARG" or, for slowafter, "MODE:N[:RATE]" -> (mode, arg); arg is None
+    for modes that take none and the pair [N, RATE] for slowafter."""
     mode, _, arg_text = text.partition(":")
     if mode not in MIRROR_MODES:
         raise ValueError("mirror mode must be one of " + ", ".join(MIRROR_MODES))
+    if mode in ("slowafter", "stallafter"):
+        parts = arg_text.split(":") if arg_text else []
+        limit = 2 if mode == "slowafter" else 1
+        if not 1 <= len(parts) <= limit or not all(p.isdigit() for p in parts):
+            raise ValueError("%s needs a byte count N%s" % (
+                mode, " and may take :RATE" if mode == "slowafter" else ""))
+        if mode == "stallafter":
+            return mode, int(parts[0])
+        rate = int(parts[1]) if len(parts) == 2 else SLOWAFTER_DEFAULT_RATE
+        if rate == 0:
+            raise ValueError("slowafter needs at least 1 byte per second")
+        return mode, [int(parts[0]), rate]
     if arg_text == "":
         return mode, MIRROR_DEFAULT_ARGS.get(mode)
     if not arg_text.isdigit():
         raise ValueError("mirror mode argument must be a whole number")
     arg = int(arg_text)
-    if mode == "error" and not 400 <= arg <= 599:
-        raise ValueError("error status must be between 400 and 599")
+    if mode in ("error", "status") and not 400 <= arg <= 599:
+        raise ValueError("%s status must be between 400 and 599" % mode)
     if mode == "slow" and arg == 0:
         raise ValueError("slow needs at least 1 byte per second")
     if mode == "down" and arg == 1:
@@ -51,6 +76,15 @@ def parse_mirror_mode(text: str):
         raise ValueError("mode %s takes no argument" % mode
                          + (" but 1 (stop listening)" if mode == "down" else ""))
     return mode, arg
+
+
+def mode_text(mode, arg) -> str:
+    """The switch as written on the command line: "MODE", "MODE:ARG" or "MODE:N:RATE"."""
+    if arg is None:
+        return mode
+    if isinstance(arg, (list, tuple)):
+        return ":".join([mode] + [str(a) for a in arg])
+    return "%s:%s" % (mode, arg)
 
 
 def parse_range(header: str, total: int):
@@ -123,29 +157,166 @@ class App:
         self.files = files
         self.log = log
         self.lock = threading.Lock()
+        # Held connections wait on this; every switch change and the stop notify it.
+        self.changed = threading.Condition(self.lock)
         self.mirrors = {1: ("ok", None), 2: ("ok", None)}
         self.mirror_listeners = {}
         self.stopping = threading.Event()
+        self.canned = {}  # (lower-case path, action or "") -> reply bytes
+        self.stalls = {name: None for name in STALL_LISTENERS}
+        self.cert_mode = "ok"
+        self.tls_contexts = {}
+        self.latency = 0.0  # seconds added before each handshake / first byte and response
+        self.counts = self._zero_counts()
+        self.count_epoch = 0  # advanced by each reset of the counts
+
+    @staticmethod
+    def _zero_counts():
+        return {name: {"connections": 0, "handshakes": 0, "requests": 0} for name in LISTENERS}
+
+    def count(self, listener, what):
+        """Counts one; returns the epoch it was counted in."""
+        with self.lock:
+            self.counts[listener][what] += 1
+            return self.count_epoch
+
+    def uncount_connection(self, listener, epoch):
+        """Takes back a connection counted in `epoch`, unless the counts were reset since."""
+        with self.lock:
+            if epoch == self.count_epoch:
+                self.counts[listener]["connections"] -= 1
+
+    def counts_snapshot(self):
+        with self.lock:
+            return {name: dict(c) for name, c in self.counts.items()}
+
+    def reset_counts(self):
+        with self.lock:
+            self.counts = self._zero_counts()
+            self.count_epoch += 1
+
+    def delay(self):
+        if self.latency > 0:
+            time.sleep(self.latency)
+
+    def hold(self, still_held, bound=STALL_BOUND):
+        """Wait while still_held() is true (checked with the lock held), at most `bound`
+        seconds and never past the stop of the server."""
+        deadline = time.monotonic() + bound
+        with self.changed:
+            while still_held() and not self.stopping.is_set():
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return
+                self.changed.wait(min(left, 1.0))
+
+    def stop(self):
+        self.stopping.set()
+        with self.changed:
+            self.changed.notify_all()
+
+    # ----- canned replies, stalls, certificate -----
+
+    def set_canned(self, path, action, body):
+        if not path.startswith("/"):
+            raise ValueError("path must start with /")
+        with self.changed:
+            self.canned[(path.lower(), action or "")] = body
+            self.changed.notify_all()
+
+    def clear_canned(self, path, action):
+        with self.changed:
+            self.canned.pop((path.lower(), action or ""), None)
+            self.changed.notify_all()
+
+    def canned_reply(self, path, query, body):
+        """The canned reply for this request, or None: one set for the path and the form's
+        action wins over one set for the path alone."""
+        with self.lock:
+            if not any(p == path.lower() for p, _ in self.canned):
+                return None
+            action = storelogic.Form(query, body).get("action")
+            for key in ((path.lower(), action), (path.lower(), "")):
+                if key in self.canned:
+                    return self.canned[key]
+        return None
+
+    def set_stall(self, listener, what, path):
+        if listener not in STALL_LISTENERS:
+            raise ValueError("listener must be one of " + ", ".join(STALL_LISTENERS))
+        if what not in STALL_WHATS:
+            raise ValueError("what must be one of " + ", ".join(STALL_WHATS))
+        if what == "tls" and listener != "store-https":
+            raise ValueError("what=tls is for the store-https listener")
+        if what == "path" and not path.startswith("/"):
+            raise ValueError("what=path needs a path starting with /")
+        with self.changed:
+            self.stalls[listener] = None if what == "off" else {
+                "what": what, "path": path if what == "path" else ""}
+            self.changed.notify_all()
+
+    def stall_for(self, listener, path=None):
+        """The stall switch that catches this request (path None: a new connection before
+        its TLS handshake), or None."""
+        with self.lock:
+            stall = self.stalls.get(listener)
+        if stall is None:
+            return None
+        if path is None:
+            return stall if stall["what"] == "tls" else None
+        if stall["what"] == "all":
+            return stall
+        if stall["what"] == "path" and path.lower().startswith(stall["path"].lower()):
+            return stall
+        return None
+
+    def set_cert(self, mode):
+        if mode not in tlsgen.CERT_MODES:
+            raise ValueError("cert mode must be one of " + ", ".join(tlsgen.CERT_MODES))
+        with self.changed:
+            self.cert_mode = mode
+            self.changed.notify_all()
+
+    def tls_context(self):
+        with self.lock:
+            return self.tls_contexts[self.cert_mode]
 
     def mirror_mode(self, n):
         with self.lock:
             return self.mirrors[n]
 
     def set_mirror(self, n, mode, arg):
-        with self.lock:
+        with self.changed:
             self.mirrors[n] = (mode, arg)
             self.mirror_listeners[n].set_refusing(mode == "down" and arg == 1)
+            self.changed.notify_all()
 
     def reset(self):
         for n in (1, 2):
             self.set_mirror(n, "ok", None)
+        with self.changed:
+            self.canned.clear()
+            self.stalls = {name: None for name in STALL_LISTENERS}
+            self.cert_mode = "ok"
+            self.changed.notify_all()
         self.store.reset()
+
+    def switches(self) -> dict:
+        with self.lock:
+            return {
+                "canned": [{"path": p, "action": a, "length": len(b)}
+                           for (p, a), b in sorted(self.canned.items())],
+                "stalls": {name: dict(s) if s else {"what": "off"}
+                           for name, s in self.stalls.items()},
+                "cert": self.cert_mode,
+            }
 
     def state(self) -> dict:
         with self.lock:
             mirrors = {str(n): {"mode": m, "arg": a} for n, (m, a) in self.mirrors.items()}
         snapshot = self.store.snapshot()
         snapshot["mirrors"] = mirrors
+        snapshot.update(self.switches())
         return snapshot
 
 
@@ -153,7 +324,7 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "OrvaneDemoStore/1.0"
     sys_version = ""
-    timeout = 60
+    timeout = IDLE_BOUND
 
     def version_string(self):
         return self.server_version
@@ -170,6 +341,10 @@ class Handler(BaseHTTPRequestHandler):
 
     # ----- plumbing -----
 
+    def setup(self):
+        super().setup()
+        self.requests_on_connection = 0
+
     def read_body(self) -> bytes:
         try:
             length = int(self.headers.get("Content-Length") or 0)
@@ -177,7 +352,21 @@ class Handler(BaseHTTPRequestHandler):
             length = 0
         if length <= 0:
             return b""
+        if length > MAX_BODY:
+            self.close_connection = True  # the rest of the body is never read
         return self.rfile.read(min(length, MAX_BODY))
+
+    def send_response(self, code, message=None):
+        self.server.app.delay()
+        super().send_response(code, message)
+
+    def send_connection_header(self, close=False):
+        """HTTP/1.1 keeps the connection by default; HTTP/1.0 only when asked. A reply
+        whose framing is broken on purpose, or a client that asked, closes it."""
+        if close or self.close_connection:
+            self.send_header("Connection", "close")  # also sets close_connection
+        elif self.request_version == "HTTP/1.0":
+            self.send_header("Connection", "keep-alive")
 
     def send_reply(self, reply: storelogic.Reply):
         self.send_response(reply.status)
@@ -185,7 +374,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(reply.body)))
         for name, value in reply.headers:
             self.send_header(name, value)
-        self.send_header("Connection", "close")
+        self.send_connection_header()
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(reply.body)
@@ -195,7 +384,6 @@ class Handler(BaseHTTPRequestHandler):
         self.send_reply(storelogic.Reply(status, body, "application/json"))
 
     def dispatch(self):
-        self.close_connection = True
         app = self.server.app
         listener = self.server.listener
         target = self.path
@@ -204,14 +392,28 @@ class Handler(BaseHTTPRequestHandler):
             target = parts.path + ("?" + parts.query if parts.query else "")
         path, _, query = target.partition("?")
         body = self.read_body()
+        first_on_connection = self.requests_on_connection == 0
+        self.requests_on_connection += 1
         if listener == "plain" and path.startswith("/__demo/"):
-            return self.control(app, path, query)
+            if first_on_connection:  # controls stay out of the counts
+                app.uncount_connection(listener, self.server.open_sockets.get(self.request))
+            return self.control(app, path, query, body)
+        app.count(listener, "requests")
         if listener.startswith("mirror"):
             mode, arg = app.mirror_mode(self.server.mirror_number)
-            fault = None if mode == "ok" else ("%s:%s" % (mode, arg) if arg is not None else mode)
+            fault = None if mode == "ok" else mode_text(mode, arg)
             app.log.add(listener, self.command, target, self.headers, body, fault)
             return self.mirror(app, mode, arg, path, query)
         app.log.add(listener, self.command, target, self.headers, body)
+        stall = app.stall_for(listener, path)
+        if stall is not None:
+            # Read and logged, never answered: held until the switch changes, then closed.
+            app.hold(lambda: app.stalls.get(listener) is stall)
+            self.close_connection = True
+            return
+        canned = app.canned_reply(path, query, body)
+        if canned is not None:
+            return self.send_reply(storelogic.Reply(200, canned))
         try:
             reply = app.store.route(self.command, path, query, body)
         except Exception:  # a fault of the demo store itself: answer like a broken server
@@ -226,19 +428,30 @@ class Handler(BaseHTTPRequestHandler):
             return self.reset_connection()
         if mode == "error":
             return self.send_reply(storelogic.error_page(arg))
+        if mode == "random":
+            # Bytes that are no HTTP response at all, then the end of the connection.
+            self.close_connection = True
+            app.delay()
+            noise = bytearray(os.urandom(1024))
+            noise[0] = 0x80 | noise[0]  # never "HTTP/..." by chance
+            self.wfile.write(bytes(noise))
+            return
         file_id = parse_qs(query).get("id", [""])[0]
         size = app.files.size(file_id) if path.lower() == "/sendfile.php" else None
         if size is None:
             return self.send_reply(storelogic.error_page(404))
-        file_path = app.files.ensure(file_id)
         wanted = None if mode == "norange" else parse_range(self.headers.get("Range"), size)
-        if wanted == "unsatisfiable" or size == 0:
-            self.send_response(416 if size else 200)
-            self.send_header("Content-Range", "bytes */%d" % size)
+        if wanted == "unsatisfiable" or size == 0 or mode == "status":
+            status = arg if mode == "status" else (416 if size else 200)
+            self.send_response(status)
+            if status == 416:
+                self.send_header("Content-Range", "bytes */%d" % size)
             self.send_header("Content-Length", "0")
-            self.send_header("Connection", "close")
+            self.send_connection_header()
             self.end_headers()
             return
+        # "changed": same size, other content (another file put on this mirror).
+        file_path = app.files.ensure(file_id, variant="changed" if mode == "changed" else "")
         if wanted is None:
             first, last, status = 0, size - 1, 200
         else:
@@ -251,7 +464,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode != "norange":
             self.send_header("Content-Range", self.content_range(mode, arg, first, last, size))
         self.send_header("Accept-Ranges", "bytes")
-        self.send_header("Connection", "close")
+        self.send_connection_header(close=mode in ("cut", "stallafter", "longbody"))
         self.end_headers()
         if self.command == "HEAD":
             return
@@ -260,6 +473,17 @@ class Handler(BaseHTTPRequestHandler):
                 self.connection.sendfile(f, first, min(arg, count))
             elif mode == "slow":
                 self.drip(f, first, count, arg, app.stopping)
+            elif mode == "slowafter":
+                fast = min(arg[0], count)
+                self.connection.sendfile(f, first, fast)
+                self.drip(f, first + fast, count - fast, arg[1], app.stopping)
+            elif mode == "stallafter":
+                self.connection.sendfile(f, first, min(arg, count))
+                n = self.server.mirror_number
+                app.hold(lambda: app.mirrors[n] == (mode, arg))
+            elif mode == "longbody":
+                self.connection.sendfile(f, first, count)
+                self.wfile.write(storefiles.expected_bytes(file_id, last + 1, LONGBODY_EXTRA))
             else:
                 self.connection.sendfile(f, first, count)
 
@@ -268,6 +492,7 @@ class Handler(BaseHTTPRequestHandler):
         at once (an orderly close would look like an empty answer to some clients). The
         descriptor is detached first: the handler's own streams and the server's closing
         steps then act on a closed socket object instead of on a reused descriptor."""
+        self.close_connection = True
         raw = socket.socket(fileno=self.connection.detach())
         raw.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         raw.close()
@@ -300,7 +525,7 @@ class Handler(BaseHTTPRequestHandler):
 
     # ----- control endpoints (plain listener, not logged) -----
 
-    def control(self, app, path, query):
+    def control(self, app, path, query, body):
         params = {k: v[-1] for k, v in parse_qs(query, keep_blank_values=True).items()}
         store = app.store
         try:
@@ -314,7 +539,10 @@ class Handler(BaseHTTPRequestHandler):
                                                         "application/x-ndjson"))
             if path == "/__demo/reset-log":
                 app.log.clear()
+                app.reset_counts()
                 return self.send_json({"log": "empty"})
+            if path == "/__demo/counts":
+                return self.send_json(app.counts_snapshot())
             if path == "/__demo/mirror":
                 n = int(params.get("n", "0"))
                 if n not in (1, 2):
@@ -330,13 +558,28 @@ class Handler(BaseHTTPRequestHandler):
                                        n=params.get("n"), paypal=params.get("paypal"))
                 return self.send_json(store.snapshot()["store"])
             if path == "/__demo/notify":
-                text = params.get("text")
-                notification_id = params.get("id", "")
-                if notification_id == "":
-                    store.set_notification(None, text)
-                else:
-                    store.set_notification(int(notification_id), text)
+                changes = {"text": params.get("text"), "mode": params.get("mode")}
+                if "id" in params:
+                    changes["notification_id"] = (int(params["id"]) if params["id"] != ""
+                                                  else None)
+                store.set_notification(**changes)
                 return self.send_json(store.snapshot()["notification"])
+            if path == "/__demo/canned":
+                target = params.get("path", "")
+                if params.get("clear") == "1":
+                    app.clear_canned(target, params.get("action"))
+                elif self.command == "POST":
+                    app.set_canned(target, params.get("action"), body)
+                else:
+                    raise ValueError("POST the reply bytes, or GET with clear=1")
+                return self.send_json(app.switches()["canned"])
+            if path == "/__demo/stall":
+                app.set_stall(params.get("listener", ""), params.get("what", ""),
+                              params.get("path", ""))
+                return self.send_json(app.switches()["stalls"])
+            if path == "/__demo/cert":
+                app.set_cert(params.get("mode", ""))
+                return self.send_json({"cert": app.cert_mode})
             if path == "/__demo/version":
                 store.set_version(params.get("pid", ""), params.get("v", ""))
                 return self.send_json(store.snapshot()["versions"])
@@ -351,13 +594,15 @@ class Listener(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, port, app, listener, verbose=False, tls_context=None, mirror_number=None):
+    def __init__(self, port, app, listener, verbose=False, secure=False, mirror_number=None):
         self.app = app
         self.listener = listener
         self.verbose = verbose
-        self.tls_context = tls_context
+        self.secure = secure
         self.mirror_number = mirror_number
         self.refusing = False
+        self.open_lock = threading.Lock()
+        self.open_sockets = {}  # socket -> epoch of the counts it was counted in
         super().__init__((HOST, port), Handler)
 
     def start(self):
@@ -372,6 +617,13 @@ class Listener(ThreadingHTTPServer):
         if refusing:
             self.shutdown()
             self.socket.close()
+            # A server that went down drops its kept-alive connections too.
+            with self.open_lock:
+                for sock in self.open_sockets:
+                    try:
+                        sock.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
         else:
             self.socket = socket.socket(self.address_family, self.socket_type)
             self.server_bind()
@@ -380,17 +632,37 @@ class Listener(ThreadingHTTPServer):
         self.refusing = refusing
 
     def finish_request(self, request, client_address):
-        if self.tls_context is None:
+        epoch = self.app.count(self.listener, "connections")
+        # Head and body go out in separate writes; without this, Nagle's algorithm holds the
+        # body back until the client's delayed acknowledgement on a kept-alive connection.
+        request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        with self.open_lock:
+            self.open_sockets[request] = epoch
+        try:
+            self.app.delay()  # before the TLS handshake, or before the first byte is read
+            self.serve_connection(request, client_address)
+        finally:
+            with self.open_lock:
+                self.open_sockets.pop(request, None)
+
+    def serve_connection(self, request, client_address):
+        if not self.secure:
             return super().finish_request(request, client_address)
+        stall = self.app.stall_for(self.listener)
+        if stall is not None:
+            # TCP accepted, no handshake: the client waits for the server's hello.
+            self.app.hold(lambda: self.app.stalls.get(self.listener) is stall)
+            return
         # The handshake runs here, on the connection's own thread, so that a client that
         # stalls or fails its handshake cannot hold up the accept loop.
         request.settimeout(30)
         try:
-            conn = self.tls_context.wrap_socket(request, server_side=True)
+            conn = self.app.tls_context().wrap_socket(request, server_side=True)
         except (ssl.SSLError, OSError) as e:
             if self.verbose:
                 sys.stderr.write("%s TLS handshake failed: %s\n" % (self.listener, e))
             return
+        self.app.count(self.listener, "handshakes")
         try:
             self.RequestHandlerClass(conn, client_address, self)
         except (ConnectionError, ssl.SSLError, socket.timeout):
@@ -418,6 +690,9 @@ def build_arg_parser():
     parser.add_argument("--seed", default=str(HERE / "seed.json"))
     parser.add_argument("--mirror1-mode", default="ok", metavar="MODE[:ARG]")
     parser.add_argument("--mirror2-mode", default="ok", metavar="MODE[:ARG]")
+    parser.add_argument("--latency-ms", type=int, default=0, metavar="N",
+                        help="delay each TLS handshake (first byte on plain listeners) and "
+                             "each response by N ms")
     parser.add_argument("--verbose", action="store_true", help="print each request on stderr")
     return parser
 
@@ -437,23 +712,28 @@ def main(argv=None):
         print("demo-store: cannot make the TLS certificates with openssl: %s" % e,
               file=sys.stderr)
         return 1
-    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    tls.minimum_version = ssl.TLSVersion.TLSv1_2
-    tls.load_cert_chain(certs["cert"], certs["key"])
+    tls_contexts = {}
+    for mode, (cert, key) in certs["modes"].items():
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.minimum_version = ssl.TLSVersion.TLSv1_2
+        tls.load_cert_chain(cert, key)
+        tls_contexts[mode] = tls
 
     seed = storelogic.load_seed(args.seed)
     files = storefiles.ProductFiles(state, seed.get("files", {}))
     log = RequestLog(state / "requests.log")
 
-    layout = [("store-https", args.https_port, tls, None),
-              ("plain", args.http_port, None, None),
-              ("mirror1", args.mirror1_port, None, 1),
-              ("mirror2", args.mirror2_port, None, 2)]
+    layout = [("store-https", args.https_port, True, None),
+              ("plain", args.http_port, False, None),
+              ("mirror1", args.mirror1_port, False, 1),
+              ("mirror2", args.mirror2_port, False, 2)]
     app = App(None, files, log)
+    app.tls_contexts = tls_contexts
+    app.latency = max(0, args.latency_ms) / 1000.0
     servers = []
     try:
-        for name, port, context, number in layout:
-            servers.append(Listener(port, app, name, args.verbose, context, number))
+        for name, port, secure, number in layout:
+            servers.append(Listener(port, app, name, args.verbose, secure, number))
     except OSError as e:
         print("demo-store: cannot listen on %s:%d: %s" % (HOST, port, e), file=sys.stderr)
         for server in servers:
@@ -461,7 +741,8 @@ def main(argv=None):
         return 1
     ports = {name: server.server_address[1] for (name, *_), server in zip(layout, servers)}
     app.store = storelogic.Store(seed, HERE / "pictures",
-                                 plain_base="http://localhost:%d" % ports["plain"])
+                                 plain_base="http://localhost:%d" % ports["plain"],
+                                 db_path=state / "store.db")
     (state / "ports.json").write_text(json.dumps(ports, indent=2) + "\n")
 
     stop = threading.Event()
@@ -480,7 +761,7 @@ def main(argv=None):
     print("demo-store ready", flush=True)
     while not stop.wait(0.5):
         pass
-    app.stopping.set()
+    app.stop()
     for server in servers:
         server.shutdown()
         server.server_close()

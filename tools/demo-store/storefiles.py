@@ -17,6 +17,7 @@ _WRITE_CHUNK = 1 << 20
 
 
 def pattern_block(file_id: str) -> bytes:
+    """The repeating block of a file; an id with a variant ("ID:changed") gives another."""
     seed = hashlib.sha256(file_id.encode("utf-8")).digest()
     out = bytearray()
     counter = 0
@@ -43,20 +44,22 @@ class ProductFiles:
     def size(self, file_id):
         return self.sizes.get(file_id)
 
-    def path(self, file_id) -> Path:
-        return self.folder / (file_id + ".bin")
+    def path(self, file_id, variant="") -> Path:
+        return self.folder / (file_id + ("." + variant if variant else "") + ".bin")
 
-    def ensure(self, file_id) -> Path:
-        """Path of the file, generated now if it is missing or of the wrong size."""
+    def ensure(self, file_id, variant="") -> Path:
+        """Path of the file, generated now if it is missing or of the wrong size. A variant
+        ("changed") is a file of the same size with other content: the pattern of
+        "ID:VARIANT"."""
         if file_id not in self.sizes:
             raise KeyError(file_id)
         size = self.sizes[file_id]
-        path = self.path(file_id)
+        path = self.path(file_id, variant)
         with self._locks[file_id]:
             if path.exists() and path.stat().st_size == size:
                 return path
             self.folder.mkdir(parents=True, exist_ok=True)
-            block = pattern_block(file_id)
+            block = pattern_block(file_id + (":" + variant if variant else ""))
             # A run of whole periods a little longer than one write, so that every write
             # is a single slice starting at (offset mod period).
             run = block * (_WRITE_CHUNK // PATTERN_PERIOD + 2)

@@ -2,12 +2,11 @@
 
 Everything here works on plain values (method, path, query, body bytes) and returns a Reply,
 so it can be exercised without sockets. Text goes out in Windows-1252, the client's 8-bit
-code page. Form values are kept as the raw bytes that were sent: the client puts the e-mail,
-password, card number and the product list into bodies unencoded, so only the fields that
-it form-encodes (account form, names inside the product list) are decoded.
+code page. Forms are decoded the way a standard form parser does it ("+" is a space, "%xx" a
+byte), like the real store's scripts: a client that sends a value with "%", "&", "+" or "="
+unencoded gets that value cut or changed, exactly as it would there.
 """
 
-import copy
 import hashlib
 import html
 import json
@@ -17,9 +16,10 @@ from dataclasses import dataclass, field
 from datetime import date
 from decimal import Decimal, InvalidOperation, ROUND_HALF_UP
 from pathlib import Path
-from urllib.parse import quote, unquote_to_bytes
+from urllib.parse import parse_qsl, quote
 
 import pngenc
+import statedb
 
 ROW_SEP = "\x02"
 FIELD_SEP = "\x01"
@@ -38,6 +38,7 @@ _SPARE_DEFAULTS = {
 
 STORE_MODES = ("ok", "doctype", "errversion", "empty", "refused")
 PAYPAL_MODES = ("ok", "error", "garbage")
+NOTIFY_MODES = ("ok", "empty", "ten", "errorpage")
 
 ENCODING = "cp1252"
 
@@ -118,36 +119,26 @@ def parse_money(text: str):
 
 
 class Form:
-    """Fields of a form body and query string. The first occurrence of a key wins, the body
-    before the query; values stay raw bytes until a caller asks for them."""
+    """Fields of a form body and query string, decoded by the standard parser. The first
+    occurrence of a key wins, the body before the query. Bytes are read as Latin-1 by the
+    parser and turned into text of the client's code page here."""
 
     def __init__(self, query: str = "", body: bytes = b""):
-        self._raw = {}
-        for source in (body, query.encode("latin-1", errors="replace")):
-            for part in source.split(b"&"):
-                if not part:
-                    continue
-                key, _, value = part.partition(b"=")
-                self._raw.setdefault(dec(key), value)
+        self._values = {}
+        for source in (body.decode("latin-1"), query):
+            for key, value in parse_qsl(source, keep_blank_values=True, encoding="latin-1"):
+                self._values.setdefault(_code_page(key), _code_page(value))
 
     def __contains__(self, key):
-        return key in self._raw
+        return key in self._values
 
-    def raw(self, key: str, default: str = "") -> str:
-        """The value exactly as sent (for the fields the client leaves unencoded)."""
-        value = self._raw.get(key)
-        return default if value is None else dec(value)
-
-    def text(self, key: str, default: str = "") -> str:
-        """The value with form encoding undone ("+" is a space, %xx a byte)."""
-        value = self._raw.get(key)
-        if value is None:
-            return default
-        return dec(unquote_to_bytes(value.replace(b"+", b" ")))
+    def get(self, key: str, default: str = "") -> str:
+        return self._values.get(key, default)
 
 
-def form_decode(text: str) -> str:
-    return dec(unquote_to_bytes(enc(text).replace(b"+", b" ")))
+def _code_page(latin1_text: str) -> str:
+    """Text whose characters are bytes (Latin-1), read as Windows-1252."""
+    return dec(latin1_text.encode("latin-1"))
 
 
 def luhn_ok(number: str) -> bool:
@@ -165,10 +156,11 @@ def luhn_ok(number: str) -> bool:
 
 
 class Store:
-    """All store state: the seed (read-only) and the parts that change at run time
-    (accounts, PayPal sessions, orders, mails, switches), which reset() restores."""
+    """The store: the seed (read-only), the state that changes at run time, kept in SQLite
+    (accounts, purchases, PayPal sessions, orders, mails; see statedb.py), and the switches,
+    kept in memory. reset() restores both."""
 
-    def __init__(self, seed: dict, pictures_dir, plain_base: str):
+    def __init__(self, seed: dict, pictures_dir, plain_base: str, db_path=":memory:"):
         self.seed = seed
         self.plain_base = plain_base.rstrip("/")
         self.vendor = seed["vendor"]
@@ -181,7 +173,8 @@ class Store:
         self._picture_cache = {}
         self._logo = pngenc.make_logo()
         self.lock = threading.RLock()
-        self.reset()
+        self.db = statedb.StateDb(db_path, seed)
+        self.reset_switches()
 
     # ----- state -----
 
@@ -194,9 +187,11 @@ class Store:
 
     def reset(self):
         with self.lock:
-            self.accounts = {}
-            for account in copy.deepcopy(self.seed["accounts"]):
-                self.accounts[account["email"].lower()] = account
+            self.db.reset()
+            self.reset_switches()
+
+    def reset_switches(self):
+        with self.lock:
             self.mode = "ok"
             self.paypal_mode = "ok"
             self.catalogue_kind = "seed"
@@ -204,27 +199,24 @@ class Store:
             note = self.seed.get("notification") or {}
             self.notification_id = note.get("id")
             self.notification_text = note.get("text", "")
+            self.notify_mode = "ok"
             self.versions = {}
-            self.sessions = {}
-            self.orders = []
-            self.outbox = []
-            self.next_order = int(self.seed.get("firstOrderNumber", 10100))
-            self.next_account_id = 20000
 
     def snapshot(self) -> dict:
         with self.lock:
             return {
                 "store": {"mode": self.mode, "catalog": self.catalogue_kind,
                           "n": self.big_count, "paypal": self.paypal_mode},
-                "notification": {"id": self.notification_id, "text": self.notification_text},
+                "notification": {"id": self.notification_id, "text": self.notification_text,
+                                 "mode": self.notify_mode},
                 "versions": dict(self.versions),
                 "accounts": {
-                    email: {"verified": a["verified"], "password": a["password"],
-                            "purchases": [p["productId"] for p in a["purchases"]]}
-                    for email, a in self.accounts.items()},
-                "paypalSessions": copy.deepcopy(self.sessions),
-                "orders": copy.deepcopy(self.orders),
-                "outbox": list(self.outbox),
+                    a["email"].lower(): {"verified": a["verified"], "password": a["password"],
+                                         "purchases": [p["productId"] for p in a["purchases"]]}
+                    for a in self.db.accounts()},
+                "paypalSessions": self.db.sessions(),
+                "orders": self.db.orders(),
+                "outbox": self.db.outbox(),
             }
 
     def set_store_switch(self, mode=None, catalog=None, n=None, paypal=None):
@@ -248,9 +240,19 @@ class Store:
                 else:
                     raise ValueError("catalog must be seed or big")
 
-    def set_notification(self, notification_id, text):
+    _KEEP = object()
+
+    def set_notification(self, notification_id=_KEEP, text=None, mode=None):
+        """Changes what is given: the id (None withdraws the notification), the text, and the
+        mode (ok: the notification; empty: an empty reply; ten: exactly the ten characters of
+        the number; errorpage: an HTML error page with status 500)."""
         with self.lock:
-            self.notification_id = notification_id
+            if mode is not None:
+                if mode not in NOTIFY_MODES:
+                    raise ValueError("notify mode must be one of " + ", ".join(NOTIFY_MODES))
+                self.notify_mode = mode
+            if notification_id is not self._KEEP:
+                self.notification_id = notification_id
             if text is not None:
                 self.notification_text = text
 
@@ -261,7 +263,7 @@ class Store:
             self.versions[product_id.lower()] = version
 
     def mail(self, to: str, subject: str, link: str = ""):
-        self.outbox.append({"to": to, "subject": subject, "link": link})
+        self.db.add_mail(to, subject, link)
 
     # ----- lookups -----
 
@@ -269,7 +271,7 @@ class Store:
         return self._by_id.get(product_id.lower())
 
     def account(self, email: str):
-        return self.accounts.get(email.lower())
+        return self.db.account(email)
 
     def login(self, email: str, password: str):
         account = self.account(email)
@@ -309,29 +311,38 @@ class Store:
             "/orvaneterms.asp": lambda f: text_reply(TERMS_TEXT),
         }
         with self.lock:
-            if p in scripts:
-                return scripts[p](form)
-            if p == "/orvanepaypal1.asp":
-                if "mode" not in form and "session" in form:
-                    return self.paypal_page(form)
-                return self.paypal_script(form)
-            if p == "/lostpwd.asp":
-                return self.lost_password_page(form)
-            if p == "/view.asp":
-                return self.view_page(form)
-            if p == "/verify.asp":
-                return self.verify_page(form)
-            if p.startswith("/support/"):
-                return self.support_page(path[len("/support/"):])
-            picture = self.picture(p)
-            if picture is not None:
-                return picture
+            try:
+                reply = self._route(p, path, form, scripts)
+            except BaseException:
+                self.db.rollback()
+                raise
+            self.db.commit()
+            return reply
+
+    def _route(self, p, path, form, scripts) -> Reply:
+        if p in scripts:
+            return scripts[p](form)
+        if p == "/orvanepaypal1.asp":
+            if "mode" not in form and "session" in form:
+                return self.paypal_page(form)
+            return self.paypal_script(form)
+        if p == "/lostpwd.asp":
+            return self.lost_password_page(form)
+        if p == "/view.asp":
+            return self.view_page(form)
+        if p == "/verify.asp":
+            return self.verify_page(form)
+        if p.startswith("/support/"):
+            return self.support_page(path[len("/support/"):])
+        picture = self.picture(p)
+        if picture is not None:
+            return picture
         return error_page(404)
 
     # ----- catalogue, purchases, notification -----
 
     def purchase_script(self, form: Form) -> Reply:
-        action = form.raw("action")
+        action = form.get("action")
         if action == "catalog":
             return self.catalogue(form)
         if action == "getpurchases":
@@ -374,10 +385,10 @@ class Store:
             return text_reply("err:version")
         if self.mode == "empty":
             return text_reply("")
-        if self.mode == "refused" or form.raw("vendorid") != self.vendor["id"]:
+        if self.mode == "refused" or form.get("vendorid") != self.vendor["id"]:
             return text_reply("Error:1 unknown vendor")
         rows = self.catalogue_rows()
-        wanted = form.raw("productid")
+        wanted = form.get("productid")
         if wanted:
             rows = [r for r in rows if r[0].lower() == wanted.lower()]
         header = FIELD_SEP.join(CATALOGUE_FIELDS)
@@ -412,9 +423,9 @@ class Store:
         return "*".join(fields)
 
     def purchases(self, form: Form) -> Reply:
-        if form.raw("vendorid") != self.vendor["id"]:
+        if form.get("vendorid") != self.vendor["id"]:
             return text_reply("Error: unknown vendor")
-        account = self.login(form.raw("email"), form.raw("password"))
+        account = self.login(form.get("email"), form.get("password"))
         if account is None:
             return text_reply("Error:1 invalid login")
         if account.get("purchasesReply"):
@@ -422,7 +433,11 @@ class Store:
         header = [self.display_name(account), account["id"], account["taxRate"],
                   "1" if account["verified"] else "0"]
         if not account["purchases"]:
-            return text_reply("*".join(["Error: 2"] + header))
+            # A verified account without purchases gets the "Error: 2" answer; an unverified
+            # one (a new account) logs in with a success row and no purchase rows.
+            if account["verified"]:
+                return text_reply("*".join(["Error: 2"] + header))
+            return text_reply("*".join(["success"] + header))
         # Each purchase row follows a "|" and starts on a line of its own; the client
         # drops that first character.
         rows = ["*".join(["success"] + header)]
@@ -430,25 +445,29 @@ class Store:
         return text_reply("|".join(rows))
 
     def notification(self, form: Form) -> Reply:
-        if form.raw("vendorid") != self.vendor["id"] or self.notification_id is None:
+        if self.notify_mode == "errorpage":
+            return error_page(500)
+        if (self.notify_mode == "empty" or form.get("vendorid") != self.vendor["id"]
+                or self.notification_id is None):
             return text_reply("")
-        return text_reply("%10d" % int(self.notification_id) + self.notification_text)
+        number = "%10d" % int(self.notification_id)
+        return text_reply(number if self.notify_mode == "ten" else number + self.notification_text)
 
     # ----- coupons -----
 
     def coupon_script(self, form: Form) -> Reply:
-        account = self.login(form.raw("email"), form.raw("password"))
+        account = self.login(form.get("email"), form.get("password"))
         if account is None:
             return text_reply("failed|Your Orvane login could not be verified.")
-        if form.raw("vendorid") != self.vendor["id"]:
+        if form.get("vendorid") != self.vendor["id"]:
             return text_reply("failed|This store does not offer coupons.")
-        product_id = form.raw("productid")
+        product_id = form.get("productid")
         product = self.product(product_id)
         if product is None:
             return text_reply("failed|We could not find the selected product.")
         if product_id.lower().startswith("bndl-"):
             return text_reply("failed|We cannot apply coupons to bundles.")
-        code = form.raw("coupon")
+        code = form.get("coupon")
         if code == "auto":
             for offer in self.seed.get("autoCoupons", []):
                 if offer["productId"].lower() != product_id.lower():
@@ -481,6 +500,8 @@ class Store:
 
     @staticmethod
     def parse_product_list(raw: str):
+        """Item records of the product list. The form parser has already undone the encoding
+        of the names inside it ("Harbor+Lights" arrives as "Harbor Lights")."""
         items = []
         for record in raw.split("*"):
             if not record:
@@ -489,22 +510,22 @@ class Store:
             if len(parts) < 8:
                 return None
             items.append({
-                "productId": parts[0], "name": form_decode(parts[1]), "price": parts[2],
+                "productId": parts[0], "name": parts[1], "price": parts[2],
                 "link": parts[3], "tax": parts[4], "vendorId": parts[5],
-                "vendorName": form_decode(parts[6]), "cartCode": parts[7],
+                "vendorName": parts[6], "cartCode": parts[7],
             })
         return items
 
     def _vendor_ok(self, form: Form) -> bool:
-        return (form.raw("vendorid") == self.vendor["id"]
-                and form.raw("vendorpwd") == self.vendor["password"])
+        return (form.get("vendorid") == self.vendor["id"]
+                and form.get("vendorpwd") == self.vendor["password"])
 
     def _checkout_items(self, form: Form, account):
         """(items, None) when the order can be charged, else (None, error reply)."""
         if not account["verified"]:
             return None, text_reply("Error: Please verify your Orvane account before "
                                     "purchasing. Check your email for the verification link.")
-        items = self.parse_product_list(form.raw("productlist"))
+        items = self.parse_product_list(form.get("productlist"))
         if items is None:
             return None, text_reply("Error: The cart could not be read. Please try again.")
         if not items:
@@ -512,7 +533,7 @@ class Store:
         for item in items:
             if self.owned_purchase(account, item["productId"]) is not None:
                 return None, text_reply("Error: You already own %s." % item["name"])
-        total = parse_money(form.raw("total"))
+        total = parse_money(form.get("total"))
         summed = Decimal(0)
         for item in items:
             price, tax = parse_money(item["price"]), parse_money(item["tax"] or "0")
@@ -525,34 +546,33 @@ class Store:
         return items, None
 
     def _approve(self, account, items, payment: str, form: Form) -> Reply:
-        order = "A%d" % self.next_order
-        self.next_order += 1
+        order = "A%d" % self.db.take_number("next_order")
         today = date.today().isoformat()
         for item in items:
             if self.product(item["productId"]) is None:
                 continue
-            account["purchases"].append({
+            self.db.add_purchase(account["id"], {
                 "productId": item["productId"], "orderNumber": order,
                 "ownedPrice": item["price"], "date": today, "cartCode": item["cartCode"]})
-        self.orders.append({"order": order, "email": account["email"], "payment": payment,
-                            "items": items, "total": form.raw("total"),
-                            "taxrate": form.raw("taxrate"), "gift": form.raw("gift")})
+        self.db.add_order({"order": order, "email": account["email"], "payment": payment,
+                           "items": items, "total": form.get("total"),
+                           "taxrate": form.get("taxrate"), "gift": form.get("gift")})
         return text_reply("approved|" + order)
 
     def process_script(self, form: Form) -> Reply:
-        if form.raw("action") != "purchase":
+        if form.get("action") != "purchase":
             return text_reply("Error: Unknown action.")
         if not self._vendor_ok(form):
             return text_reply("Error: The vendor login was refused.")
-        account = self.login(form.raw("email"), form.raw("password"))
+        account = self.login(form.get("email"), form.get("password"))
         if account is None:
             return text_reply("Error: Your Orvane login could not be verified. Please log in again.")
         items, refusal = self._checkout_items(form, account)
         if refusal is not None:
             return refusal
-        if form.raw("paypal") == "yes":
-            token = form.raw("cardnum")
-            session = self.sessions.get(token)
+        if form.get("paypal") == "yes":
+            token = form.get("cardnum")
+            session = self.db.session(token)
             if session is None or session["email"].lower() != account["email"].lower():
                 return text_reply("Error: Your PayPal session has expired. "
                                   "Please start a new PayPal session.")
@@ -563,13 +583,13 @@ class Store:
             if session["state"] != "approved":
                 return text_reply("Error: The PayPal payment has not been approved yet. Log in "
                                   "to PayPal in your browser and approve it, then try again.")
-            session["state"] = "used"
+            self.db.set_session_state(token, "used")
             return self._approve(account, items, "paypal:" + token, form)
-        number = form.raw("cardnum")
-        ccv = form.raw("ccv")
+        number = form.get("cardnum")
+        ccv = form.get("ccv")
         if not (ccv.isdigit() and 3 <= len(ccv) <= 4):
             return text_reply("Error: The security code (CCV) must be 3 or 4 digits.")
-        expiry = form.raw("expdate")
+        expiry = form.get("expdate")
         if not (len(expiry) == 4 and expiry.isdigit() and 1 <= int(expiry[:2]) <= 12):
             return text_reply("Declined: invalid expiry date")
         today = date.today()
@@ -585,7 +605,7 @@ class Store:
     # ----- PayPal -----
 
     def paypal_script(self, form: Form) -> Reply:
-        if form.raw("mode") != "setexp":
+        if form.get("mode") != "setexp":
             return text_reply("Error: Unknown PayPal request.")
         if self.paypal_mode == "error":
             return text_reply("Error: vendor not enabled for PayPal")
@@ -593,28 +613,29 @@ class Store:
             return text_reply("PAYPAL GATEWAY TIMEOUT")
         if not self._vendor_ok(form):
             return text_reply("Error: The vendor login was refused.")
-        account = self.login(form.raw("email"), form.raw("password"))
+        account = self.login(form.get("email"), form.get("password"))
         if account is None:
             return text_reply("Error: Your Orvane login could not be verified. Please log in again.")
         items, refusal = self._checkout_items(form, account)
         if refusal is not None:
             return refusal
         token = "EC" + secrets.token_hex(7).upper()
-        self.sessions[token] = {"email": account["email"], "total": form.raw("total"),
-                                "currency": form.raw("curtype"), "state": "open",
-                                "items": [(i["name"], i["price"]) for i in items]}
+        self.db.add_session(token, {"email": account["email"], "total": form.get("total"),
+                                    "currency": form.get("curtype"), "state": "open",
+                                    "items": [(i["name"], i["price"]) for i in items]})
         return text_reply("ok|" + token)
 
     def paypal_page(self, form: Form) -> Reply:
-        token = form.raw("session")
-        session = self.sessions.get(token)
+        token = form.get("session")
+        session = self.db.session(token)
         if session is None:
             return html_page("PayPal session not found",
                              "<p>This PayPal session does not exist or has expired. "
                              "Start a new one from the store client.</p>", 404)
-        decision = form.raw("approve")
+        decision = form.get("approve")
         if decision in ("yes", "no") and session["state"] == "open":
             session["state"] = "approved" if decision == "yes" else "cancelled"
+            self.db.set_session_state(token, session["state"])
         if session["state"] == "approved":
             return html_page("Payment approved",
                              "<p>Thank you. Return to the Orvane Tamo-Agent and press "
@@ -638,12 +659,12 @@ class Store:
     # ----- file ids -----
 
     def getfile_script(self, form: Form) -> Reply:
-        if form.raw("vid") != self.vendor["id"] or form.raw("vpwd") != self.vendor["password"]:
+        if form.get("vid") != self.vendor["id"] or form.get("vpwd") != self.vendor["password"]:
             return text_reply("Error: The vendor login was refused.")
-        account = self.login(form.raw("login"), form.raw("password"))
+        account = self.login(form.get("login"), form.get("password"))
         if account is None:
             return text_reply("Error: Your Orvane login could not be verified.")
-        pid = form.raw("pid")
+        pid = form.get("pid")
         base, index = pid, None
         if ":" in pid:
             base, _, index_text = pid.rpartition(":")
@@ -675,9 +696,9 @@ class Store:
                                                    self.verification_code(email))
 
     def account_script(self, form: Form) -> Reply:
-        action = form.raw("action")
+        action = form.get("action")
         if action == "view":
-            account = self.login(form.raw("login"), form.raw("password"))
+            account = self.login(form.get("login"), form.get("password"))
             if account is None:
                 return text_reply("Error:1 invalid login")
             return text_reply(FIELD_SEP.join([
@@ -689,7 +710,7 @@ class Store:
         if action == "update":
             return self.update_account(form)
         if action == "resend":
-            account = self.account(form.raw("email"))
+            account = self.account(form.get("email"))
             if account is None:
                 return text_reply("Error: No account uses this email address.")
             if account["verified"]:
@@ -707,11 +728,11 @@ class Store:
     def _read_account_fields(self, form: Form):
         values = {}
         for key, name, label in self._ACCOUNT_FIELDS:
-            value = form.text(key)
+            value = form.get(key)
             if len(value.strip()) < 2:
                 return None, text_reply("Error: Please fill in the field %s." % label)
             values[name] = value
-        email = form.text("Email")
+        email = form.get("Email")
         if "@" not in email or "." not in email.split("@")[-1]:
             return None, text_reply("Error: Please enter a valid email address.")
         values["email"] = email
@@ -723,46 +744,45 @@ class Store:
             return refusal
         if self.account(values["email"]) is not None:
             return text_reply("Error: An account with this email address already exists.")
-        password = form.raw("Password1")
+        password = form.get("Password1")
         if len(password) < 8:
             return text_reply("Error: Your password must be at least 8 characters long.")
         rates = self.seed.get("taxRates", {})
-        account = dict(values, id=str(self.next_account_id), password=password,
+        account = dict(values, id=str(self.db.take_number("next_account_id")),
+                       password=password,
                        taxRate=rates.get(values["country"], rates.get("default", "0.0000")),
-                       verified=False, purchases=[])
-        self.next_account_id += 1
-        self.accounts[values["email"].lower()] = account
+                       verified=False)
+        self.db.insert_account(account)
         self.mail(values["email"], "Verify your Orvane account",
                   self.verification_link(values["email"]))
         return text_reply("success")
 
     def update_account(self, form: Form) -> Reply:
-        account = self.account(form.raw("login"))
+        account = self.account(form.get("login"))
         if account is None:
             return text_reply("Error: No account uses this email address.")
-        if account["password"] != form.raw("Password"):
+        if account["password"] != form.get("Password"):
             return text_reply("Error: Your current password is not correct.")
         values, refusal = self._read_account_fields(form)
         if refusal is not None:
             return refusal
         new_email = values["email"]
         other = self.account(new_email)
-        if other is not None and other is not account:
+        if other is not None and other["id"] != account["id"]:
             return text_reply("Error: An account with this email address already exists.")
-        new_password = form.raw("Password1")
+        new_password = form.get("Password1")
         if new_password and len(new_password) < 8:
             return text_reply("Error: Your password must be at least 8 characters long.")
-        del self.accounts[account["email"].lower()]
         account.update(values)
         if new_password:
             account["password"] = new_password
-        self.accounts[new_email.lower()] = account
+        self.db.save_account(account)
         return text_reply("success")
 
     # ----- web pages -----
 
     def lost_password_page(self, form: Form) -> Reply:
-        email = form.text("email")
+        email = form.get("email")
         if email:
             if self.account(email) is not None:
                 self.mail(email, "Reset your Orvane password",
@@ -777,18 +797,19 @@ class Store:
                          "</form>")
 
     def view_page(self, form: Form) -> Reply:
-        if form.raw("page") == "tos":
+        if form.get("page") == "tos":
             paragraphs = "".join("<p>%s</p>" % html.escape(p)
                                  for p in TERMS_TEXT.split("\r\n\r\n")[1:])
             return html_page("Orvane Terms of Service", paragraphs)
         return error_page(404)
 
     def verify_page(self, form: Form) -> Reply:
-        email = form.text("email")
+        email = form.get("email")
         account = self.account(email)
-        if account is None or form.raw("code") != self.verification_code(email):
+        if account is None or form.get("code") != self.verification_code(email):
             return html_page("Invalid link", "<p>This verification link is not valid.</p>", 404)
         account["verified"] = True
+        self.db.save_account(account)
         return html_page("Account verified",
                          "<p>Thank you, your Orvane account <b>%s</b> is verified. Return to "
                          "the store client and press <b>Yes, I Verified my Account</b>.</p>"

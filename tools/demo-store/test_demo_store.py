@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import ssl
 import struct
 import subprocess
@@ -27,6 +28,8 @@ sys.path.insert(0, str(HERE))
 import demo_store  # noqa: E402
 import pngenc  # noqa: E402
 import storefiles  # noqa: E402
+import statedb  # noqa: E402
+import storelogic  # noqa: E402
 import tlsgen  # noqa: E402
 
 SEED = json.loads((HERE / "seed.json").read_text(encoding="utf-8"))
@@ -137,6 +140,18 @@ def catalogue_rows(reply):
     return [row.split("\x01") for row in reply.split("\x02")]
 
 
+def copy_certificates(state):
+    """The first server's certificates, so that another server starts without making its own."""
+    for pattern in ("*.pem", "*.key", "*.der"):
+        for path in Path(SERVER.state_dir).glob(pattern):
+            shutil.copy(path, state)
+
+
+def post_control(target, body, server=None):
+    status, _, reply = request("plain", "POST", target, body, server=server)
+    return status, json.loads(reply)
+
+
 class StoreTestCase(unittest.TestCase):
     def setUp(self):
         control("/__demo/reset")
@@ -240,7 +255,10 @@ class CatalogueTest(StoreTestCase):
             self.assertLessEqual(len(r[0]), 16, r[0])
             self.assertEqual(len(r[14]), 2, r[0])
             self.assertTrue(r[5], "every product has a summary: " + r[0])
-            self.assertTrue(r[2] in keywords or (num(r[2]) is not None and len(r[2]) <= 6), r[0])
+            self.assertTrue(r[2] in keywords or num(r[2]) is not None, r[0])
+        # One price is deliberately longer than the 6 characters of the client's price field.
+        self.assertEqual([(r[0], r[2]) for r in rows if r[2] not in keywords and len(r[2]) > 6],
+                         [("studiopro", "1499.99")])
         self.assertTrue(any(num(r[12]) is not None and num(r[12]) < num(r[2]) for r in rows))
         self.assertTrue(any(num(r[12]) is not None and num(r[12]) > num(r[2]) for r in rows))
         self.assertEqual(keywords, {r[2] for r in rows} & keywords)
@@ -311,12 +329,76 @@ class PurchasesTest(StoreTestCase):
         self.assertEqual((by_id["terrain"][11], by_id["terrain"][13]), ("39.99", "A10002"))
         self.assertTrue({"nebula", "chronicle", "screensaver"} <= set(by_id))
 
+    def test_products_sharing_a_title_are_told_apart_by_id(self):
+        rows = catalogue_rows(store("/orvanepurchase1.asp", catalogue_body()))[1:]
+        self.assertEqual([(r[0], r[2]) for r in rows if r[1] == "Pixel Studio"],
+                         [("pixel", "14.99"), ("pixel2", "0.01")])
+        self.assertIn("Sword & Sorcery", [r[1] for r in rows])
+        reply = store("/orvanepurchase1.asp", purchases_body("demo@orvane.test", "demopass1"))
+        owned = [r[1:].split("*")[0] for r in reply.split("|")[1:]]
+        self.assertIn("pixel", owned)
+        self.assertNotIn("pixel2", owned)
+        getfile = ("vid=tolstd&vpwd=m2qd8v61&login=demo@orvane.test&password=demopass1&pid=%s"
+                   + VERSION)
+        self.assertEqual(store("/orvanegetfile.asp", getfile % "pixel"),
+                         "ok|pixel|PixelStudio.zip|262144|pixel-zip")
+        self.assertTrue(store("/orvanegetfile.asp", getfile % "pixel2").startswith("Error: "))
+
     def test_available_version_can_be_raised(self):
         status, _ = control("/__demo/version?pid=skyfall&v=2.2")
         self.assertEqual(status, 200)
         reply = store("/orvanepurchase1.asp", purchases_body("demo@orvane.test", "demopass1"))
         skyfall = next(r[1:].split("*") for r in reply.split("|")[1:] if r[1:].startswith("SkyFall"))
         self.assertEqual(skyfall[3], "2.2")
+
+
+def escape_form_bytes(text):
+    """The text with only "%", "&", "+", "=" and control bytes percent-encoded."""
+    return "".join("%%%02X" % ord(c) if c in "%&+=" or ord(c) < 0x20 or ord(c) == 0x7F else c
+                   for c in text)
+
+
+class FormDecodingTest(StoreTestCase):
+    def test_forms_are_decoded_like_a_standard_parser(self):
+        cases = [  # (query, body, key, value)
+            ("", b"a=x+y%26z", "a", "x y&z"),
+            ("", b"a=caf%e9", "a", "caf\xe9"),
+            ("", b"a=1&a=2", "a", "1"),
+            ("a=query", b"a=body", "a", "body"),
+            ("b=query", b"a=body", "b", "query"),
+            ("", b"a=&b=2", "a", ""),
+            ("", b"a=p&ss%word1", "a", "p"),
+            ("", b"a=%zz%", "a", "%zz%"),
+            ("", b"e=%80", "e", "\u20ac"),  # Windows-1252 byte 0x80
+        ]
+        for query, body, key, value in cases:
+            with self.subTest(query=query, body=body):
+                self.assertEqual(storelogic.Form(query, body).get(key, None), value)
+
+    def test_login_with_form_characters_must_be_percent_encoded(self):
+        email, password = "dana+store@orvane.test", "p&ss%word1"
+        encoded = (escape_form_bytes(email), escape_form_bytes(password))
+        self.assertEqual(encoded, ("dana%2Bstore@orvane.test", "p%26ss%25word1"))
+        getfile = ("vid=tolstd&vpwd=m2qd8v61&login=%s&password=%s&pid=quicknote" + VERSION)
+        cases = [("raw", (email, password), False), ("encoded", encoded, True)]
+        for name, (e, p), accepted in cases:
+            with self.subTest(name):
+                reply = store("/orvanepurchase1.asp", purchases_body(e, p))
+                if accepted:
+                    self.assertEqual(reply.split("|")[0], "success*Dana Reyes*10462*0.0825*1")
+                    self.assertEqual(store("/orvanegetfile.asp", getfile % (e, p)),
+                                     "ok|quicknote|QuickNote.zip|131072|quicknote-zip")
+                else:
+                    self.assertTrue(reply.startswith("Error:1"), reply)
+                    self.assertTrue(store("/orvanegetfile.asp", getfile % (e, p))
+                                    .startswith("Error:"))
+
+    def test_names_in_the_product_list_are_decoded_once(self):
+        item = "harbor|Harbor+Lights+100%25|7.50|bndl-harbordlc|0.53|tolstd|Tollan+Studios|US*"
+        self.assertEqual(CheckoutTest.buy_items([item], "$8.03"), "approved|A10100")
+        order = control("/__demo/state")[1]["orders"][0]
+        self.assertEqual((order["items"][0]["name"], order["items"][0]["vendorName"]),
+                         ("Harbor Lights 100%", "Tollan Studios"))
 
 
 class GetFileTest(StoreTestCase):
@@ -358,7 +440,7 @@ class MirrorTest(StoreTestCase):
     def set_mirror(self, n, mode, arg=None):
         target = "/__demo/mirror?n=%d&mode=%s" % (n, mode)
         if arg is not None:
-            target += "&arg=%d" % arg
+            target += "&arg=%s" % arg
         status, state = control(target)
         self.assertEqual(status, 200, state)
 
@@ -464,6 +546,86 @@ class MirrorTest(StoreTestCase):
         # 6000 bytes at 20000 bytes per second cannot arrive in less than about 0.25 s.
         self.assertGreaterEqual(elapsed, 0.2)
 
+    def raw_get(self, n, target, range_header=None, timeout=5.0):
+        """Everything the mirror sends for one GET until it closes (or `timeout` passes with
+        nothing new): (head, body, closed)."""
+        sock = connect(self, "mirror%d" % n, timeout=timeout)
+        extra = "Range: %s\r\n" % range_header if range_header else ""
+        sock.sendall(("GET %s HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n%s\r\n"
+                      % (target, extra)).encode())
+        data, closed = b"", False
+        while True:
+            try:
+                piece = sock.recv(65536)
+            except socket.timeout:
+                break
+            if not piece:
+                closed = True
+                break
+            data += piece
+        head, _, body = data.partition(b"\r\n\r\n")
+        return head.decode("latin-1"), body, closed
+
+    def test_slowafter_sends_n_bytes_then_drips(self):
+        self.set_mirror(1, "slowafter", "2000:2000")
+        started = time.monotonic()
+        status, _, body = request("mirror1", "GET", "/sendfile.php?id=sky-setup",
+                                  headers={"Range": "bytes=100-3099"})
+        elapsed = time.monotonic() - started
+        self.assertEqual((status, body), (206, expected("sky-setup", 100, 3099)))
+        # The last 1000 bytes at 2000 bytes per second take about half a second.
+        self.assertGreaterEqual(elapsed, 0.4)
+        self.assertEqual([e.get("fault") for e in log_entries()], ["slowafter:2000:2000"])
+        self.assertEqual(control("/__demo/state")[1]["mirrors"]["1"],
+                         {"mode": "slowafter", "arg": [2000, 2000]})
+
+    def test_stallafter_holds_the_connection_after_n_bytes(self):
+        self.set_mirror(2, "stallafter", 1000)
+        head, body, closed = self.raw_get(2, "/sendfile.php?id=sky-setup", "bytes=10-",
+                                          timeout=1.0)
+        self.assertFalse(closed)
+        self.assertIn("Content-Length: %d" % (1048576 - 10), head)
+        self.assertEqual(body, expected("sky-setup", 10, 1009))
+
+    def test_stallafter_connection_closes_when_the_switch_changes(self):
+        self.set_mirror(2, "stallafter", 10)
+        sock = connect(self, "mirror2", timeout=1.0)
+        sock.sendall(b"GET /sendfile.php?id=palette-zip HTTP/1.1\r\nHost: x\r\n\r\n")
+        got = b""
+        while not got.endswith(expected("palette-zip", 0, 9)):
+            got += sock.recv(1000)
+        self.set_mirror(2, "ok")
+        sock.settimeout(5)
+        self.assertEqual(sock.recv(1000), b"")
+
+    def test_broken_responses(self):
+        size = 1048576
+        cases = [  # (mode, arg, check of (head, body, closed))
+            ("status", 416, lambda h, b, c: h.startswith("HTTP/1.1 416")
+             and "Content-Range: bytes */%d" % size in h and b == b""),
+            ("longbody", None, lambda h, b, c: "Content-Length: 1000" in h and c
+             and b == expected("sky-setup", 0, 999 + 4096)),
+            ("random", None, lambda h, b, c: c and not h.startswith("HTTP/")
+             and len(h) + len(b) > 0),
+        ]
+        for mode, arg, check in cases:
+            with self.subTest(mode=mode):
+                self.set_mirror(1, mode, arg)
+                head, body, closed = self.raw_get(1, "/sendfile.php?id=sky-setup", "bytes=0-999")
+                self.assertTrue(check(head, body, closed), (head[:200], body[:40], closed))
+
+    def test_changed_serves_another_file_of_the_same_size(self):
+        self.set_mirror(2, "changed")
+        first = request("mirror1", "GET", "/sendfile.php?id=palette-zip")
+        second = request("mirror2", "GET", "/sendfile.php?id=palette-zip")
+        self.assertEqual((first[0], second[0]), (200, 200))
+        self.assertEqual(first[1]["Content-Length"], second[1]["Content-Length"])
+        self.assertEqual(len(second[2]), 100)
+        self.assertNotEqual(first[2], second[2])
+        resumed = request("mirror2", "GET", "/sendfile.php?id=palette-zip",
+                          headers={"Range": "bytes=40-"})
+        self.assertEqual(resumed[2], second[2][40:])
+
     def test_switch_reset_restores_both_mirrors(self):
         self.set_mirror(1, "down")
         self.set_mirror(2, "cut", 10)
@@ -482,11 +644,18 @@ class MirrorTest(StoreTestCase):
         good = [("ok", ("ok", None)), ("down", ("down", None)), ("error", ("error", 500)),
                 ("error:404", ("error", 404)), ("cut:5000", ("cut", 5000)),
                 ("slow", ("slow", 65536)), ("badrange:2", ("badrange", 2)),
-                ("norange", ("norange", None)), ("down:1", ("down", 1))]
+                ("norange", ("norange", None)), ("down:1", ("down", 1)),
+                ("slowafter:500", ("slowafter", [500, 10240])),
+                ("slowafter:500:99", ("slowafter", [500, 99])),
+                ("stallafter:7", ("stallafter", 7)), ("status", ("status", 416)),
+                ("status:503", ("status", 503)), ("longbody", ("longbody", None)),
+                ("changed", ("changed", None)), ("random", ("random", None))]
         for text, want in good:
             with self.subTest(text=text):
                 self.assertEqual(demo_store.parse_mirror_mode(text), want)
-        for text in ("fast", "cut:x", "error:200", "down:3", "slow:0", "ok:1", ""):
+        for text in ("fast", "cut:x", "error:200", "down:3", "slow:0", "ok:1", "",
+                     "slowafter", "slowafter:1:2:3", "slowafter:5:0", "stallafter",
+                     "stallafter:1:2", "status:200", "random:1", "changed:1"):
             with self.subTest(text=text):
                 with self.assertRaises(ValueError):
                     demo_store.parse_mirror_mode(text)
@@ -502,8 +671,7 @@ class MirrorTest(StoreTestCase):
 
     def test_modes_given_on_the_command_line(self):
         state = tempfile.mkdtemp(prefix="demo-store-flags-")
-        for name in ("ca.pem", "ca.key", "ca.der", "server.pem", "server.key"):
-            shutil.copy(Path(SERVER.state_dir, name), state)
+        copy_certificates(state)
         other = ServerProcess("--mirror1-mode", "error:404", "--mirror2-mode", "down:1",
                               state_dir=state)
         other.start()
@@ -585,6 +753,24 @@ class NotificationTest(StoreTestCase):
         control("/__demo/notify?id=")
         self.assertEqual(store("/orvanepurchase1.asp", self.BODY, secure=False), "")
 
+    def test_modes(self):
+        cases = [("empty", 200, b""), ("ten", 200, b"        42"),
+                 ("errorpage", 500, b"<!DOCTYPE html>"), ("ok", 200, b"        42Tollan")]
+        for mode, status, start in cases:
+            with self.subTest(mode=mode):
+                self.assertEqual(control("/__demo/notify?mode=" + mode)[0], 200)
+                got, _, reply = request("plain", "GET", "/orvanepurchase1.asp", self.BODY.encode())
+                self.assertEqual(got, status)
+                self.assertTrue(reply.startswith(start), reply[:40])
+                if mode in ("empty", "ten"):
+                    self.assertEqual(reply, start)
+        self.assertEqual(control("/__demo/notify?mode=loud")[0], 400)
+
+    def test_seed_text_has_both_kinds_of_line_break(self):
+        text = store("/orvanepurchase1.asp", self.BODY, secure=False)[10:]
+        self.assertIn("\r\n", text)
+        self.assertIn("\n", text.replace("\r\n", ""))
+
     def test_other_vendor_gets_nothing(self):
         self.assertEqual(store("/orvanepurchase1.asp", self.BODY.replace("tolstd", "abcdef"),
                                secure=False), "")
@@ -604,6 +790,7 @@ class CouponTest(StoreTestCase):
              "failed|We could not apply this coupon to the selected product."),
             (empty, "harbor", "OLDCODE", "failed|expired"),
             (empty, "harbor", "BROKEN1", "success|free"),
+            (empty, "harbor", "EMPTY1", ""),
             (empty, "harbor", "NOSUCH", "failed|We could not find the coupon code you entered."),
             (empty, "bndl-studio", "SAVE10", "failed|We cannot apply coupons to bundles."),
             (("empty@orvane.test", "wrongpass1"), "harbor", "SAVE10",
@@ -615,7 +802,8 @@ class CouponTest(StoreTestCase):
                               "email=%s&password=%s&vendorid=tolstd&productid=%s&coupon=%s%s"
                               % (email, password, pid, coupon, VERSION))
                 self.assertEqual(reply, want)
-                self.assertEqual(len(reply.split("|")), 2)
+                if want:
+                    self.assertEqual(len(reply.split("|")), 2)
 
 
 def product_record(pid, name, price, tax, link="", code="US"):
@@ -638,6 +826,11 @@ HARBOR_ITEM = product_record("harbor", "Harbor Lights", "7.50", "0.53", "bndl-ha
 
 
 class CheckoutTest(StoreTestCase):
+    @staticmethod
+    def buy_items(items, total):
+        return store("/cgi-bin/orvaneprocess1.asp",
+                     purchase_body("empty@orvane.test", "emptypass", items, total))
+
     def buy(self, email="empty@orvane.test", password="emptypass", items=(HARBOR_ITEM,),
             total="$8.03", **card):
         return store("/cgi-bin/orvaneprocess1.asp",
@@ -758,9 +951,10 @@ class AccountTest(StoreTestCase):
     def test_new_account_verification_and_reset(self):
         self.assertEqual(self.account(ACCOUNT_FORM), "success")
         self.assertTrue(self.account(ACCOUNT_FORM).startswith("Error: "))
+        # Unverified and without purchases: a success row and nothing after it.
         self.assertEqual(store("/orvanepurchase1.asp",
                                purchases_body("zoe@orvane.test", "zoepass12")),
-                         "Error: 2*Zo\xe9 Park*20000*0.0825*0")
+                         "success*Zo\xe9 Park*20000*0.0825*0")
         view = self.account("action=view" + VERSION + "&login=zoe@orvane.test&password=zoepass12")
         self.assertEqual(view.split("\x01")[1:4], ["Zo\xe9", "Park", "12 Oak Road"])
         self.assertEqual(self.account("action=resend&email=zoe@orvane.test"), "success")
@@ -770,8 +964,8 @@ class AccountTest(StoreTestCase):
         target = links[-1].split(str(SERVER.ports["plain"]), 1)[1]
         self.assertEqual(request("plain", "GET", target.replace("code=", "code=0"))[0], 404)
         self.assertEqual(request("plain", "GET", target)[0], 200)
-        self.assertTrue(store("/orvanepurchase1.asp", purchases_body(
-            "zoe@orvane.test", "zoepass12")).endswith("*1"))
+        self.assertEqual(store("/orvanepurchase1.asp", purchases_body(
+            "zoe@orvane.test", "zoepass12")), "Error: 2*Zo\xe9 Park*20000*0.0825*1")
         self.assertTrue(self.account("action=resend&email=zoe@orvane.test").startswith("Error: "))
         control("/__demo/reset")
         self.assertTrue(store("/orvanepurchase1.asp", purchases_body(
@@ -847,6 +1041,331 @@ class PagesAndPicturesTest(StoreTestCase):
                        "/vendors/abcdef/logo_s.png"):
             with self.subTest(target=target):
                 self.assertEqual(request("plain", "GET", target)[0], 404)
+
+
+HOSTILE_REPLIES = [
+    # (path, action, reply bytes)
+    ("/orvanepurchase1.asp", "getpurchases",
+     b"success*Dana Morgan*10452*0.0825*1|\nevil*Evil*..\\..\\..\\windows\\notepad.exe*1.0*100"
+     b"*2024-01-01*tolstd*K*1*US*USD*1.00*no*A1"),
+    ("/orvanepurchase1.asp", "getpurchases", b"success"),
+    ("/orvanepurchase1.asp", "getpurchases", b"success*" + b"N" * 100000 + b"*1*0.0825*1"),
+    ("/orvanegetfile.asp", None, b"Error: not|owned|by|this|account"),
+    ("/orvanepurchase1.asp", "catalog", b"\x02\x01\x02\x01\x01\x02"),
+    ("/orvanepurchase1.asp", "catalog", b"err:version\r\n"),
+    ("/orvanepurchase1.asp", "catalog", b"h\x02p1\x01Na\x00me\x01MMMMMM" + b"\x01" * 16 + b"\x02"),
+]
+
+
+class CannedReplyTest(StoreTestCase):
+    def test_canned_bytes_come_back_exactly_on_both_listeners(self):
+        bodies = {"getpurchases": purchases_body("demo@orvane.test", "demopass1"),
+                  "catalog": catalogue_body(), None: "vid=tolstd&pid=skyfall"}
+        for path, action, reply in HOSTILE_REPLIES:
+            with self.subTest(path=path, action=action, reply=reply[:30]):
+                target = "/__demo/canned?path=" + path + ("&action=" + action if action else "")
+                self.assertEqual(post_control(target, reply)[0], 200)
+                for listener in ("store-https", "plain"):
+                    got = request(listener, "POST", path.upper(), bodies[action].encode())[2]
+                    self.assertEqual(got, reply)
+                control(target + "&clear=1")
+
+    def test_action_narrows_the_canned_reply_and_clear_removes_it(self):
+        post_control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases", b"Error:1 x")
+        self.assertEqual(store("/orvanepurchase1.asp",
+                               purchases_body("demo@orvane.test", "demopass1")), "Error:1 x")
+        self.assertTrue(store("/orvanepurchase1.asp", catalogue_body()).startswith("productId"))
+        post_control("/__demo/canned?path=/orvanepurchase1.asp", b"whole path")
+        self.assertEqual(store("/orvanepurchase1.asp", catalogue_body()), "whole path")
+        self.assertEqual(store("/orvanepurchase1.asp",
+                               purchases_body("demo@orvane.test", "demopass1")), "Error:1 x")
+        status, canned = control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases"
+                                 "&clear=1")
+        self.assertEqual(canned, [{"path": "/orvanepurchase1.asp", "action": "", "length": 10}])
+        self.assertEqual(store("/orvanepurchase1.asp",
+                               purchases_body("demo@orvane.test", "demopass1")), "whole path")
+        control("/__demo/reset")
+        self.assertTrue(store("/orvanepurchase1.asp", catalogue_body()).startswith("productId"))
+        self.assertEqual(control("/__demo/canned?path=/orvanegetfile.asp")[0], 400)
+        # The request still reaches the log.
+        self.assertTrue(any(e["path"] == "/orvanepurchase1.asp" for e in log_entries()))
+
+
+def connect(test, listener, secure=False, timeout=1.0, server=None):
+    """A socket to the listener (over TLS when secure), closed when the test ends."""
+    server = server or SERVER
+    sock = socket.create_connection(("127.0.0.1", server.ports[listener]), timeout=timeout)
+    test.addCleanup(sock.close)
+    if secure:
+        sock = server.tls.wrap_socket(sock, server_hostname="localhost")
+        test.addCleanup(sock.close)
+    return sock
+
+
+def raw_exchange(sock, target):
+    """Send one GET on an open socket; the reply bytes, or None when nothing came in time."""
+    sock.sendall(("GET %s HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n"
+                  % target).encode())
+    try:
+        return sock.recv(65536)
+    except socket.timeout:
+        return None
+
+
+class StallTest(StoreTestCase):
+    def test_plain_path_stall_holds_only_matching_requests(self):
+        status, stalls = control("/__demo/stall?listener=plain&what=path&path=/vendors/")
+        self.assertEqual((status, stalls["plain"]), (200, {"what": "path", "path": "/vendors/"}))
+        held = connect(self, "plain")
+        self.assertIsNone(raw_exchange(held, "/vendors/tolstd/logo_s.png"))
+        self.assertEqual(request("plain", "GET", "/legacy.jpg", timeout=5)[0], 200)
+        self.assertEqual(request("store-https", "GET", "/vendors/tolstd/logo_s.png",
+                                 timeout=5)[0], 200)
+        self.assertEqual([e["path"] for e in log_entries()][0], "/vendors/tolstd/logo_s.png")
+        # Clearing the switch closes the held connection without an answer.
+        control("/__demo/stall?listener=plain&what=off")
+        held.settimeout(5)
+        self.assertEqual(held.recv(100), b"")
+
+    def test_https_stall_after_the_request_and_before_the_handshake(self):
+        for what in ("all", "tls"):
+            with self.subTest(what=what):
+                self.assertEqual(control("/__demo/stall?listener=store-https&what=" + what)[0],
+                                 200)
+                if what == "all":
+                    held = connect(self, "store-https", secure=True)
+                    self.assertIsNone(raw_exchange(held, "/orvaneterms.asp"))
+                else:
+                    with self.assertRaises(socket.timeout):
+                        connect(self, "store-https", secure=True)
+                # Other listeners and the controls go on.
+                self.assertEqual(request("plain", "GET", "/orvaneterms.asp", timeout=5)[0], 200)
+                control("/__demo/reset")
+                self.assertEqual(request("store-https", "POST", "/orvaneterms.asp",
+                                         timeout=5)[0], 200)
+
+    def test_bad_stall_requests_are_refused(self):
+        for query in ("listener=mirror1&what=all", "listener=plain&what=tls",
+                      "listener=plain&what=path", "listener=plain&what=some"):
+            with self.subTest(query=query):
+                self.assertEqual(control("/__demo/stall?" + query)[0], 400)
+
+
+class CertificateSwitchTest(StoreTestCase):
+    def test_each_mode_fails_verification_its_own_way(self):
+        cases = [("wronghost", "Hostname mismatch"), ("expired", "certificate has expired"),
+                 ("untrusted", "unable to get local issuer certificate")]
+        for mode, reason in cases:
+            with self.subTest(mode=mode):
+                self.assertEqual(control("/__demo/cert?mode=" + mode), (200, {"cert": mode}))
+                with self.assertRaises(ssl.SSLCertVerificationError) as caught:
+                    request("store-https", "POST", "/orvaneterms.asp", timeout=5)
+                self.assertIn(reason, str(caught.exception))
+        control("/__demo/reset")
+        self.assertEqual(request("store-https", "POST", "/orvaneterms.asp", timeout=5)[0], 200)
+        self.assertEqual(control("/__demo/cert?mode=selfsigned")[0], 400)
+
+    def test_untrusted_is_localhost_from_another_authority(self):
+        control("/__demo/cert?mode=untrusted")
+        other = ssl.create_default_context(cafile=os.path.join(SERVER.state_dir, "other-ca.pem"))
+        conn = http.client.HTTPSConnection("localhost", SERVER.ports["store-https"],
+                                           context=other, timeout=5)
+        conn.request("POST", "/orvaneterms.asp", body=b"")
+        self.assertEqual(conn.getresponse().status, 200)
+        conn.close()
+
+
+class ConnectionTest(StoreTestCase):
+    def open(self, listener, server=None):
+        server = server or SERVER
+        port = server.ports[listener]
+        if listener == "store-https":
+            conn = http.client.HTTPSConnection("localhost", port, context=server.tls, timeout=10)
+        else:
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        self.addCleanup(conn.close)
+        return conn
+
+    @staticmethod
+    def exchange(conn, method, target, body=None, headers=None):
+        conn.request(method, target, body=body, headers=headers or {})
+        response = conn.getresponse()
+        return response, response.read()
+
+    def test_every_listener_keeps_the_connection_and_counts_it(self):
+        requests = {
+            "store-https": [("POST", "/orvaneterms.asp", b""),
+                            ("POST", "/orvanepurchase1.asp", catalogue_body().encode()),
+                            ("GET", "/nothing-here", None)],
+            "plain": [("GET", "/vendors/tolstd/logo_s.png", None),
+                      ("GET", "/orvanepurchase1.asp", NotificationTest.BODY.encode())],
+            "mirror1": [("GET", "/sendfile.php?id=palette-zip", None),
+                        ("GET", "/sendfile.php?id=nosuchfile", None),
+                        ("GET", "/sendfile.php?id=palette-zip", None)],
+        }
+        for listener, calls in requests.items():
+            with self.subTest(listener=listener):
+                conn = self.open(listener)
+                for method, target, body in calls:
+                    response, data = self.exchange(conn, method, target, body)
+                    self.assertEqual(response.version, 11)
+                    self.assertEqual(response.headers["Content-Length"], str(len(data)))
+                    self.assertNotEqual(response.headers.get("Connection"), "close")
+                    self.assertFalse(response.will_close)
+        counts = control("/__demo/counts")[1]
+        self.assertEqual(counts["store-https"], {"connections": 1, "handshakes": 1, "requests": 3})
+        self.assertEqual(counts["plain"], {"connections": 1, "handshakes": 0, "requests": 2})
+        self.assertEqual(counts["mirror1"], {"connections": 1, "handshakes": 0, "requests": 3})
+        self.assertEqual(counts["mirror2"], {"connections": 0, "handshakes": 0, "requests": 0})
+        request("plain", "POST", "/__demo/reset-log")
+        self.assertEqual({c["connections"] for c in control("/__demo/counts")[1].values()}, {0})
+
+    def test_connection_closes_when_the_client_asks_or_speaks_http_1_0(self):
+        for version, headers, closes in (("1.1", "Connection: close\r\n", True),
+                                         ("1.0", "", True),
+                                         ("1.0", "Connection: keep-alive\r\n", False)):
+            with self.subTest(version=version, headers=headers):
+                sock = connect(self, "plain", timeout=2)
+                sock.sendall(("GET /legacy.jpg HTTP/%s\r\nHost: x\r\n%s\r\n"
+                              % (version, headers)).encode())
+                data = b""
+                try:
+                    while True:
+                        piece = sock.recv(65536)
+                        if not piece:
+                            break
+                        data += piece
+                        head, end, body = data.partition(b"\r\n\r\n")
+                        if closes or not end:
+                            continue
+                        length = int(head.lower().split(b"content-length: ")[1].split(b"\r\n")[0])
+                        if len(body) == length:
+                            break
+                except socket.timeout:
+                    self.fail("no end of the reply")
+                self.assertTrue(data.startswith(b"HTTP/1.1 200"))
+                self.assertEqual(b"keep-alive" in data.partition(b"\r\n\r\n")[0], not closes)
+
+    def test_handshakes_are_counted_apart_from_connections(self):
+        control("/__demo/stall?listener=store-https&what=tls")
+        with self.assertRaises(socket.timeout):
+            connect(self, "store-https", secure=True, timeout=0.5)
+        control("/__demo/stall?listener=store-https&what=off")
+        self.exchange(self.open("store-https"), "POST", "/orvaneterms.asp", b"")
+        self.assertEqual(control("/__demo/counts")[1]["store-https"],
+                         {"connections": 2, "handshakes": 1, "requests": 1})
+
+    def test_mirror_going_down_drops_kept_connections(self):
+        conn = self.open("mirror2")
+        self.assertEqual(self.exchange(conn, "GET", "/sendfile.php?id=palette-zip")[0].status, 200)
+        control("/__demo/mirror?n=2&mode=down&arg=1")
+        with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
+            self.exchange(conn, "GET", "/sendfile.php?id=palette-zip")
+
+
+class LatencyTest(unittest.TestCase):
+    def test_latency_delays_handshakes_first_bytes_and_responses(self):
+        state = tempfile.mkdtemp(prefix="demo-store-latency-")
+        self.addCleanup(shutil.rmtree, state, True)
+        copy_certificates(state)
+        slow = ServerProcess("--latency-ms", "300", state_dir=state)
+        slow.start()
+        try:
+            for listener, method, target in (("store-https", "POST", "/orvaneterms.asp"),
+                                             ("plain", "GET", "/legacy.jpg"),
+                                             ("mirror2", "GET", "/sendfile.php?id=palette-zip")):
+                with self.subTest(listener=listener):
+                    conn = ConnectionTest.open(self, listener, server=slow)
+                    started = time.monotonic()
+                    ConnectionTest.exchange(conn, method, target, b"")
+                    first = time.monotonic() - started
+                    started = time.monotonic()
+                    response, _ = ConnectionTest.exchange(conn, method, target, b"")
+                    second = time.monotonic() - started
+                    self.assertEqual(response.status, 200)
+                    # New connection: the handshake (or first byte) and the response wait.
+                    self.assertGreaterEqual(first, 0.55)
+                    # Kept connection: only the response waits.
+                    self.assertGreaterEqual(second, 0.28)
+        finally:
+            self.assertEqual(slow.stop(), 0)
+
+
+class PersistenceTest(unittest.TestCase):
+    """State kept in the database outlives the store process."""
+
+    def test_purchases_and_new_accounts_survive_a_restart(self):
+        state = tempfile.mkdtemp(prefix="demo-store-restart-")
+        self.addCleanup(shutil.rmtree, state, True)
+        copy_certificates(state)
+        first = ServerProcess(state_dir=state)
+        first.start()
+        try:
+            def call(path, body):
+                return request("store-https", "POST", path, body.encode(),
+                               server=first)[2].decode("cp1252")
+
+            self.assertEqual(call("/cgi-bin/orvaneprocess1.asp", purchase_body(
+                "empty@orvane.test", "emptypass", [HARBOR_ITEM], "$8.03")), "approved|A10100")
+            palette = product_record("palette", "Palette Picker", "2.99", "0.21")
+            token = call("/orvanepaypal1.asp", "mode=setexp" + VENDOR_PARAMS + VERSION
+                         + "&email=empty@orvane.test&password=emptypass&productlist=" + palette
+                         + "&curtype=USD&total=$3.20")[3:]
+            request("plain", "GET", "/orvanepaypal1.asp?session=%s&approve=yes" % token,
+                    server=first)
+            self.assertEqual(call("/cgi-bin/orvaneprocess1.asp", purchase_body(
+                "empty@orvane.test", "emptypass", [palette], "$3.20", paypal_token=token)),
+                "approved|A10101")
+            self.assertEqual(call("/orvaneaccount.asp", ACCOUNT_FORM), "success")
+        finally:
+            self.assertEqual(first.stop(), 0)
+
+        second = ServerProcess(state_dir=state)
+        second.start()
+        try:
+            def call(path, body):
+                return request("store-https", "POST", path, body.encode(),
+                               server=second)[2].decode("cp1252")
+
+            reply = call("/orvanepurchase1.asp", purchases_body("empty@orvane.test", "emptypass"))
+            rows = [r[1:].split("*") for r in reply.split("|")[1:]]
+            self.assertEqual([(r[0], r[13]) for r in rows],
+                             [("harbor", "A10100"), ("palette", "A10101")])
+            self.assertEqual(call("/orvanepurchase1.asp",
+                                  purchases_body("zoe@orvane.test", "zoepass12")),
+                             "success*Zo\xe9 Park*20000*0.0825*0")
+            _, snapshot = control("/__demo/state", server=second)
+            self.assertEqual(snapshot["paypalSessions"][token]["state"], "used")
+            self.assertEqual([o["order"] for o in snapshot["orders"]], ["A10100", "A10101"])
+            # The counters go on where they were; a reset returns to the seed.
+            self.assertEqual(call("/cgi-bin/orvaneprocess1.asp", purchase_body(
+                "empty@orvane.test", "emptypass", [palette], "$3.20")),
+                "Error: You already own Palette Picker.")
+            control("/__demo/reset", server=second)
+            self.assertTrue(call("/orvanepurchase1.asp", purchases_body(
+                "empty@orvane.test", "emptypass")).startswith("Error: 2*"))
+            self.assertTrue(call("/orvanepurchase1.asp", purchases_body(
+                "zoe@orvane.test", "zoepass12")).startswith("Error:1"))
+        finally:
+            self.assertEqual(second.stop(), 0)
+
+    def test_a_database_from_another_seed_is_seeded_anew(self):
+        folder = tempfile.mkdtemp(prefix="demo-store-db-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = Path(folder, "store.db")
+        db = statedb.StateDb(path, SEED)
+        db.add_mail("x@orvane.test", "kept", "")
+        db.commit()
+        db.close()
+        db = statedb.StateDb(path, SEED)
+        self.assertEqual(len(db.outbox()), 1)
+        db.close()
+        changed = json.loads(json.dumps(SEED))
+        changed["accounts"][0]["password"] = "changed99"
+        db = statedb.StateDb(path, changed)
+        self.assertEqual((db.outbox(), db.account("demo@orvane.test")["password"]),
+                         ([], "changed99"))
+        db.close()
 
 
 class PngEncoderTest(unittest.TestCase):
