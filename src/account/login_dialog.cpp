@@ -4,6 +4,7 @@
 
 #include "account/remembered_login.h"
 #include "account/session.h"
+#include "platform/settings.h"
 #include "platform/message_box_styles.h"
 #include "platform/window_handles.h"
 #include "login_dialog_ids.h"
@@ -61,7 +62,14 @@ void LoginDialog::login(Window dialog) {
         return;
     }
     session().credentialsAccepted = true;
-    if (ui.isChecked(dialog, IDC_LOGIN_REMEMBER)) saveRememberedLogin();
+    if (ui.isChecked(dialog, IDC_LOGIN_REMEMBER) && saveRememberedLogin() != kSettingStored &&
+        !rememberedLoginFits(email, password)) {
+        ui.messageBox(dialog,
+                      "You are logged in, but this login cannot be remembered on this computer: the e-mail address "
+                      "may have at most 254 characters and the password at most 127. You will be asked to log in "
+                      "at the next start.",
+                      "Stay Logged In", kMbIconExclamation, nullptr);
+    }
     ui.endDialog(dialog, 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "account/session.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 
 namespace orvane {
 
@@ -66,11 +67,18 @@ std::string unscramblePassword(const std::string& hex) {
     return text.substr(0, text.find('\0'));
 }
 
+bool rememberedLoginFits(const std::string& email, const std::string& password) {
+    return email.size() <= kSettingMaxChars && 2 * password.size() <= kSettingMaxChars;
+}
+
 int saveRememberedLogin() {
     Settings* settings = platform().settings;
-    if (!settings) return 0;
+    if (!settings) return kSettingNoKey;
+    // Values that could never be read back are not stored at all, so that
+    // neither half of the login is left behind.
+    if (!rememberedLoginFits(session().email, session().password)) return kSettingNotSet;
     int result = settings->write("email", session().email);
-    if (result != 1) return result;
+    if (result != kSettingStored) return result;
     return settings->write("password", scramblePassword(session().password));
 }
 

@@ -8,7 +8,13 @@ namespace orvane {
 
 inline constexpr const char* kRememberKey = "Tq8Lw4Rn";
 
-// 1 both values stored, -1 a value could not be set, 0 no settings key.
+// Whether a login can be remembered: the e-mail and the password's
+// hexadecimal form must each fit a setting (254 characters: a password of at
+// most 127).
+bool rememberedLoginFits(const std::string& email, const std::string& password);
+
+// 1 both values stored, -1 a value could not be set (or the login does not
+// fit, and nothing was written), 0 no settings key.
 int saveRememberedLogin();
 // Deletes both values; always 1.
 int forgetRememberedLogin();

@@ -3,6 +3,7 @@
 #include "app/panel_mode.h"
 #include "app/window_state.h"
 #include "base/file_name.h"
+#include "base/text.h"
 #include "catalog/catalog_state.h"
 #include "catalog/detail_panel.h"
 #include "commerce/cart.h"
@@ -79,7 +80,7 @@ void refreshDetailPanel() {
         ui.setText(w, IDC_FILE_STATUS, "File Status: Not downloaded");
         showStatusLine();
         if (model.offerShown) {
-            ui.setText(w, IDC_BUNDLE_PRICING, model.offerCaption);
+            ui.setText(w, IDC_BUNDLE_PRICING, literalCaption(model.offerCaption));
             ui.show(w, IDC_BUNDLE_PRICING, true);
         }
     }

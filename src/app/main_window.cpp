@@ -77,6 +77,15 @@ void chooseDownloadFolder() {
         return;
     std::string folder;
     if (!ui().browseFolder(w, "Select a folder...", folder) || folder.empty()) return;
+    if (folder.size() > kSettingMaxChars) {
+        // Stored, it could never be read back: the next start would silently
+        // use the default folder after this run ended for nothing.
+        ui().messageBox(w,
+                        "The path of the selected folder is too long to be kept (at most 254 characters). Please "
+                        "select a folder with a shorter path.",
+                        "Change Folder Path", kMbIconExclamation, nullptr);
+        return;
+    }
     if (writeSetting(cutTo(folder, 259), "FolderPath") != kSettingStored) return;
     ui().messageBox(w,
                     "Your default Orvane Agent download folder has been successfully set. We will now close this "

@@ -60,6 +60,16 @@ std::string rawValue(const std::string& text) {
     return out;
 }
 
+std::string literalCaption(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out += c;
+        if (c == '&') out += '&';
+    }
+    return out;
+}
+
 std::string int64ToText(std::int64_t value) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%" PRId64, value);

@@ -22,6 +22,10 @@ std::string formEncode(const std::string& text);
 // unchanged. A value without those bytes comes out byte-identical.
 std::string rawValue(const std::string& text);
 
+// A button's caption shows a text as it is: every "&" doubled, so that none
+// is taken for the mark of an underlined access key.
+std::string literalCaption(const std::string& text);
+
 std::string int64ToText(std::int64_t value);
 std::string uint64ToText(std::uint64_t value);
 

@@ -6,7 +6,9 @@ namespace orvane {
 
 int writeSetting(const std::string& text, const std::string& name) {
     Settings* settings = platform().settings;
-    return settings ? settings->write(name, text) : 0;
+    if (!settings) return kSettingNoKey;
+    if (text.size() > kSettingMaxChars) return kSettingNotSet;
+    return settings->write(name, text);
 }
 
 int readSetting(const std::string& name, std::string& out) {

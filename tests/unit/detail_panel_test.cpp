@@ -563,3 +563,21 @@ TEST_F(DetailPanelTest, AFileNameThatLeavesTheProductFolderOpensNothing) {
 
 }  // namespace
 }  // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// Store texts are shown as the store sent them: in a button caption an "&"
+// is doubled, or it would vanish and underline the next letter.
+TEST_F(DetailPanelTest, AnAmpersandInAnOfferedNameIsShownInTheCaption) {
+    add("p1", "Sword & Sorcery", "10.00", "", "10|bndl-x");
+    add("bndl-x", "Rock & Roll Pack", "20.00");
+    rows({"Sword & Sorcery"});
+    select(0);
+    EXPECT_EQ(text(IDC_PRODUCT_TITLE), "Sword & Sorcery");
+    EXPECT_EQ(text(IDC_BUNDLE_PRICING), "Add Rock && Roll Pack to your cart for 10% savings!");
+    EXPECT_EQ(catalog().selected.offerBundleName, "Rock & Roll Pack") << "the name itself is kept as sent";
+}
+
+}  // namespace
+}  // namespace orvane::test

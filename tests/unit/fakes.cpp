@@ -45,6 +45,7 @@ std::vector<FakeTransport::Request> FakeTransport::to(const std::string& path) c
 }
 
 int FakeSettings::write(const std::string& name, const std::string& text) {
+    if (!keyExists && !creatable) return 0;
     keyExists = true;
     if (!writable) return -1;
     values[name] = text;

@@ -49,6 +49,7 @@ public:
     std::map<std::string, std::string> values;
     bool keyExists = true;   // false: as on a first start, until a write creates it
     bool writable = true;    // false: every write fails with -1
+    bool creatable = true;   // false: a missing key can be neither opened nor created (writes give 0)
 
     int write(const std::string& name, const std::string& text) override;
     int read(const std::string& name, std::string& value) override;

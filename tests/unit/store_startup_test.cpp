@@ -3,6 +3,7 @@
 #include "account/login.h"
 #include "account/login.h"
 #include "account/remembered_login.h"
+#include "platform/settings.h"
 #include "login_dialog_ids.h"
 #include "main_window_ids.h"
 #include "app/main_window.h"
@@ -77,6 +78,18 @@ protected:
         std::vector<std::string> texts;
         for (const auto& r : ui.at(W, IDC_PRODUCT_LIST).rows) texts.push_back(r[c]);
         return texts;
+    }
+    // restart() for a table case, keeping the scripted store.
+    void restartKeepingResponder() {
+        auto responder = transport.responder;
+        restart();
+        transport.responder = responder;
+    }
+    int purchasesRequests() {
+        int n = 0;
+        for (const auto& r : transport.requests)
+            if (startsWith(r.body, "action=getpurchases")) ++n;
+        return n;
     }
     int pictureRequests() {
         int n = 0;
@@ -171,6 +184,47 @@ TEST_F(StoreTest, ShortRememberedValuesOpenTheLoginDialog) {
         EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 1);
         for (const auto& r : transport.requests) EXPECT_FALSE(startsWith(r.body, "action=getpurchases"));
     }
+}
+
+// A login whose password (127 characters at most, as 254 hexadecimal digits)
+// or e-mail could never be read back is not stored; the customer is told why
+// and stays logged in for this run.
+TEST_F(StoreTest, ALoginTooLongToRememberIsNotStoredAndTheCustomerIsTold) {
+    rows = {row("own1", "Owned One")};
+    auto store = transport.responder;
+    transport.responder = [store](const FakeTransport::Request& r) -> std::string {
+        if (startsWith(r.body, "action=getpurchases")) return "success*Lee Long*x*0.07*1";
+        return store(r);
+    };
+    for (std::size_t length : {127u, 128u}) {
+        restartKeepingResponder();
+        loginDialogTypes("long@orvane.test", std::string(length, 'p'));
+        runStoreStartup();
+        EXPECT_TRUE(session().loggedIn) << length;
+        if (length == 127) {
+            EXPECT_EQ(settings.values["password"].size(), 254u);
+            std::string hex;
+            settings.read("password", hex);
+            EXPECT_EQ(unscramblePassword(hex), std::string(127, 'p')) << "it reads back";
+            EXPECT_TRUE(ui.boxes.empty());
+        } else {
+            EXPECT_EQ(settings.values.count("password"), 0u) << "nothing that cannot be read back";
+            EXPECT_EQ(settings.values.count("email"), 0u) << "nor half of the login";
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].caption, "Stay Logged In");
+            EXPECT_NE(ui.boxes[0].text.find("at most 127"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(StoreTest, ASettingsKeyThatCanBeNeitherOpenedNorCreatedStoresNothing) {
+    settings.keyExists = false;
+    settings.creatable = false;
+    session().email = "demo@orvane.test";
+    session().password = "demopass1";
+    EXPECT_EQ(saveRememberedLogin(), 0);
+    EXPECT_EQ(writeSetting("C:\\Games", "FolderPath"), 0);
+    EXPECT_TRUE(settings.values.empty());
 }
 
 TEST_F(StoreTest, LoginDialogWithStayLoggedInRemembersThePassword) {
@@ -435,15 +489,17 @@ TEST_F(StoreTest, CategoryFiltersAndTheBoxNeverShrinksOrRepeats) {
 }
 
 TEST_F(StoreTest, RowTextsAreCutToTheirColumns) {
+    // Names hold 100 characters in the catalogue, so the owned mark and a
+    // name never exceed the name column (159); category and price do.
     rows = {row("p1", std::string(100, 'n'), "19.99", std::string(60, 'c'))};
-    rows[0].salePrice = "123456";
+    rows[0].salePrice = "12345678901234567890.5";
     catalog().products.clear();
     loginDialogCancels();
     runStoreStartup();
     ASSERT_EQ(column(0).size(), 1u);
     EXPECT_EQ(column(0)[0].size(), 100u);
-    EXPECT_EQ(column(1)[0].size(), 49u);
-    EXPECT_EQ(column(2)[0], "$123456");
+    EXPECT_EQ(column(1)[0], std::string(49, 'c'));
+    EXPECT_EQ(column(2)[0], "$123456789012345678");
 }
 
 TEST_F(StoreTest, AFillCostsOneDetailRefreshAndOnePictureRequest) {
@@ -477,8 +533,12 @@ TEST_F(StoreTest, LoginButtonRunsTheStartUpAgainOrSaysItFailed) {
 
     session().loginDialogOpen = 1;  // a login dialog is already up
     std::size_t dialogs = ui.dialogs.size();
+    const int checks = purchasesRequests();
     mainWindowCommand(IDC_LOGIN, kBnClicked);
     EXPECT_EQ(ui.dialogs.size(), dialogs);
+    EXPECT_EQ(purchasesRequests(), checks) << "Login is ignored while a login dialog is up";
+    mainWindowCommand(IDC_EDIT_ACCOUNT, kBnClicked);
+    EXPECT_EQ(ui.dialogs.size(), dialogs) << "so is Edit Account";
 }
 
 TEST_F(StoreTest, LogoutAnsweredNoChangesNothingYesLogsOut) {
@@ -541,6 +601,27 @@ TEST_F(StoreTest, ExitCloseAndEscQuitWithZero) {
     EXPECT_EQ(ui.quits, (std::vector<int>{0, 0}));
 }
 
+TEST_F(StoreTest, AFolderPathTooLongToReadBackIsRefusedWithAReason) {
+    ui.boxAnswers = {6};
+    ui.folderAnswers = {"D:\\" + std::string(251, 'f')};  // 254 characters: kept
+    mainWindowCommand(IDC_SELECT_FOLDER, kBnClicked);
+    EXPECT_EQ(settings.values["FolderPath"].size(), 254u);
+    EXPECT_EQ(ui.quits.size(), 1u);
+
+    for (std::size_t length : {255u, 259u}) {
+        ui.quits.clear();
+        ui.boxes.clear();
+        ui.boxAnswers = {6};
+        ui.folderAnswers = {"E:\\" + std::string(length - 3, 'g')};
+        mainWindowCommand(IDC_SELECT_FOLDER, kBnClicked);
+        EXPECT_TRUE(ui.quits.empty()) << length;
+        EXPECT_EQ(settings.values["FolderPath"].size(), 254u) << "the old folder stays: " << length;
+        ASSERT_EQ(ui.boxes.size(), 2u) << length;
+        EXPECT_NE(ui.boxes[1].text.find("too long"), std::string::npos) << ui.boxes[1].text;
+        EXPECT_EQ(ui.boxes[1].caption, "Change Folder Path");
+    }
+}
+
 TEST_F(StoreTest, FolderChoiceStoresThePathAndQuits) {
     ui.boxAnswers = {6};
     ui.folderAnswers = {"D:\\Downloads"};
@@ -555,7 +636,10 @@ TEST_F(StoreTest, FolderChoiceStoresThePathAndQuits) {
     ui.folderAnswers = {""};
     mainWindowCommand(IDC_SELECT_FOLDER, kBnClicked);
     ui.boxAnswers = {7};
+    ui.folderAnswers = {"F:\\NotAsked"};
     mainWindowCommand(IDC_SELECT_FOLDER, kBnClicked);
+    EXPECT_EQ(ui.folderAnswers.size(), 1u) << "No: the folder browser is not shown";
+    ui.folderAnswers.clear();
     settings.writable = false;
     ui.boxAnswers = {6};
     ui.folderAnswers = {"E:\\Other"};

@@ -89,3 +89,10 @@ TEST(RawValue, EncodesOnlyWhatAFormParserWouldChange) {
     for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
     EXPECT_EQ(formDecode(rawValue(every)), every);
 }
+
+TEST(LiteralCaption, DoublesEveryAmpersand) {
+    EXPECT_EQ(literalCaption("Add Sword & Sorcery to your cart for 10% savings!"),
+              "Add Sword && Sorcery to your cart for 10% savings!");
+    EXPECT_EQ(literalCaption("&&x&"), "&&&&x&&");
+    EXPECT_EQ(literalCaption("plain"), "plain");
+}
