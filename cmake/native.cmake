@@ -1,6 +1,10 @@
 # Native build: the portable logic and its unit tests, with sanitizers.
 option(ORVANE_SANITIZE "Build native tests with address and undefined-behaviour sanitizers" ON)
-if(ORVANE_SANITIZE)
+option(ORVANE_TSAN "Build native tests with the thread sanitizer instead" OFF)
+if(ORVANE_TSAN)
+  target_compile_options(orvane_core PUBLIC -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(orvane_core PUBLIC -fsanitize=thread)
+elseif(ORVANE_SANITIZE)
   target_compile_options(orvane_core PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(orvane_core PUBLIC -fsanitize=address,undefined)
 endif()

@@ -27,6 +27,17 @@ else
     count 0 1 "native build"
 fi
 
+echo "== native unit tests under ThreadSanitizer (the download worker's threads)"
+if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan; then
+    ctest --preset native-tsan -j2 --timeout 300 | tee build/native-tsan/ctest.log
+    summary=$(grep -E '[0-9]+% tests passed' build/native-tsan/ctest.log | tail -1)
+    total=$(echo "$summary" | sed -E 's/.*out of ([0-9]+).*/\1/')
+    bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
+    if [ -n "$summary" ]; then count $((total - bad)) "$bad" "native unit tests (ThreadSanitizer)"; else count 0 1 "native unit tests (ThreadSanitizer)"; fi
+else
+    count 0 1 "native build (ThreadSanitizer)"
+fi
+
 echo "== demo store tests"
 python3 -m unittest discover -s tools/demo-store -p 'test_*.py' 2>&1 | tee build/demo-store-tests.log
 ran=$(grep -E '^Ran [0-9]+ test' build/demo-store-tests.log | sed -E 's/Ran ([0-9]+).*/\1/')

@@ -168,7 +168,10 @@ TEST_F(DownloadFlowTest, ExistingFileIsReplacedOnlyAfterYes) {
 
     ui.boxAnswers = {6};  // Yes
     download();
-    EXPECT_FALSE(files.exists(kTarget + ".cfg"));  // the old record goes at once
+    // The old record goes at the start: it is gone before the first tick
+    // (looked at once the worker, which writes the fake files too, is done).
+    waitForWorker();
+    EXPECT_FALSE(files.exists(kTarget + ".cfg"));
     tickAfterWorker();
     tickAfterWorker();
     EXPECT_EQ(files.files[kTarget], mirror.file);
@@ -375,8 +378,10 @@ TEST_F(DownloadFlowTest, CancelAfterAnotherFileWasChosenDeletesOnlyTheDownloaded
     mirror.hold();
     download();
     mirror.waitUntilHeld();
-    // The file box stays usable during a download; choosing another file
-    // points the file status at that file.
+    // The file box is locked during a download, but the panel can still
+    // change under it (a logout refreshes it) and point the file status at
+    // another file.
+    EXPECT_FALSE(ui.enabled(kMain, IDC_FILE_BOX));
     catalog().selected.files = "manual.pdf";
     downloads().downloadedFilePath = other;
     cancelDownload();
