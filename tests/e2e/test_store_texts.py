@@ -1,0 +1,118 @@
+"""What the audit and a hostile store showed, in the real program: money texts and names shown as
+the store sent them, raw values that survive a form parser, file names that leave the product
+folder, rows that lead to their own product, and a store that cannot be reached."""
+
+import unittest
+import urllib.parse
+
+import ids
+from harness import DEMO_LOGIN, LOGIN_TITLE, WineTestCase
+
+SS_NOPREFIX = 0x80
+SS_ENDELLIPSIS = 0x4000
+UNREACHABLE = ("The Orvane store could not be reached. Please check your Internet connection and try again. "
+               "Your login information has been kept.")
+HOSTILE_FILE = "..\\..\\..\\..\\..\\..\\..\\windows\\notepad.exe"
+
+
+class StoreTextsTest(WineTestCase):
+    def rows(self, main):
+        return self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]
+
+    def select_row(self, main, name):
+        rows = self.wait_for(lambda: self.rows(main), "the product list")
+        index = [r[0] for r in rows].index(name)
+        self.driver.list_select(main, ids.IDC_PRODUCT_LIST, index)
+        return rows[index]
+
+    def logged_in(self):
+        main, _ = self.open_main_window(settings=DEMO_LOGIN)
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER) == "Welcome Dana Morgan", "the header")
+        return main
+
+    def test_prices_of_four_digits_and_ampersands_are_shown_whole(self):
+        main = self.logged_in()
+        row = self.select_row(main, "Tollan Studio Pro")
+        self.assertEqual(row[2], "$1499.99")
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_ADD_TO_CART) == "Add to Cart ($1499.99)",
+                      "the caption with the whole price")
+
+        self.select_row(main, "Sword & Sorcery")
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == "Sword & Sorcery", "the title")
+        # The statics that show store texts draw "&" as it is.
+        for control in (ids.IDC_PRODUCT_TITLE, ids.IDC_PRODUCT_INFO, ids.IDC_LOGIN_HEADER, ids.IDC_SALE_LINE):
+            self.assertTrue(self.driver.call("style", main, control)["style"] & SS_NOPREFIX, control)
+        self.screenshot("sword-and-sorcery", hwnd=main)
+
+    def test_a_login_with_plus_ampersand_and_percent_works_and_survives_a_restart(self):
+        self.start_program()
+        login = self.driver.wait_window(LOGIN_TITLE, 30000)
+        self.driver.set_text(login, ids.IDC_LOGIN_EMAIL, "dana+store@orvane.test")
+        self.driver.set_text(login, ids.IDC_LOGIN_PASSWORD, "p&ss%word1")
+        self.driver.click(login, ids.IDC_LOGIN_OK)
+        self.driver.wait_gone(login, 15000)
+        main = self.wait_main_window()
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER).startswith("Welcome "), "the welcome")
+        body = [r["body"] for r in self.store.requests(path="/orvanepurchase1.asp")
+                if r["body"].startswith("action=getpurchases")][-1]
+        form = dict(urllib.parse.parse_qsl(body, encoding="latin-1"))
+        self.assertEqual(form["email"], "dana+store@orvane.test")
+        self.assertEqual(form["password"], "p&ss%word1")
+        self.driver.close_window(main)
+        self.assertEqual(self.driver.wait_exit(30000), 0)
+
+        # The next start logs in from the remembered login, without the dialog.
+        main, passed = self.open_main_window()
+        self.assertEqual(passed, [])
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER).startswith("Welcome "), "the welcome")
+        self.screenshot("plus-login", hwnd=main)
+
+    def test_a_file_name_that_leaves_the_product_folder_is_not_downloadable(self):
+        reply = ("success*Dana Morgan*10452*0.0825*1|\nquicknote*QuickNote Helper*" + HOSTILE_FILE +
+                 "*1.0*2048*2024-01-01*tolstd*KEY*1*US*USD*3.99*no*A10001")
+        self.store.control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases",
+                           data=reply.encode("latin-1"))
+        main = self.logged_in()
+        self.select_row(main, "* QuickNote Helper")
+        self.wait_for(lambda: "Not Downloadable" in self.driver.text(main, ids.IDC_FILE_STATUS), "the status line")
+        self.assertFalse(self.driver.enabled(main, ids.IDC_DOWNLOAD))
+        self.assertFalse(self.driver.enabled(main, ids.IDC_OPEN_FILE))
+        self.screenshot("hostile-file-name", hwnd=main)
+        self.assertEqual(self.prefix.opened_files(), [])
+
+    def test_two_products_of_one_name_each_show_their_own_panel(self):
+        main = self.logged_in()
+        self.select_row(main, "* Pixel Studio")
+        self.wait_for(lambda: self.driver.enabled(main, ids.IDC_DOWNLOAD), "Download File of the owned one")
+        self.screenshot("owned-pixel", hwnd=main)
+        self.select_row(main, "Pixel Studio")
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_ADD_TO_CART) == "Add to Cart ($0.01)",
+                      "the other one's price")
+        self.assertFalse(self.driver.enabled(main, ids.IDC_DOWNLOAD))
+
+    def test_a_very_long_customer_name_still_shows_the_greeting(self):
+        self.store.control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases",
+                           data=("success*" + "Ann" + "e" * 100000 + "*10452*0.0825*1").encode("latin-1"))
+        main, _ = self.open_main_window(settings=DEMO_LOGIN)
+        header = self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER), "the header")
+        self.assertEqual(header, "Welcome Ann" + "e" * 146, "the name is cut to what the header holds (149)")
+        # One line, ended with "..." where it does not fit, instead of a
+        # wrapped second line that the header cannot show.
+        self.assertTrue(self.driver.call("style", main, ids.IDC_LOGIN_HEADER)["style"] & SS_ENDELLIPSIS)
+        self.screenshot("long-name", hwnd=main)
+
+    def test_a_certificate_for_another_host_says_the_store_cannot_be_reached(self):
+        self.store.control("/__demo/cert?mode=wronghost")
+        self.start_program(settings=DEMO_LOGIN)
+        box = self.driver.message_box(30000)
+        self.assertEqual(box["text"], UNREACHABLE)
+        self.screenshot("unreachable", hwnd=box["hwnd"])
+        self.driver.press(box["hwnd"], box["buttons"][0]["id"])
+        self.assertEqual(self.store.requests(listener="store-https"), [], "no body reached the store")
+        main = self.wait_main_window()
+        self.assertEqual(self.driver.reg_get("email")["data"], "demo@orvane.test", "the login is kept")
+        self.assertEqual(self.driver.text(main, ids.IDC_LOGIN_HEADER), "You are not logged in.")
+
+
+if __name__ == "__main__":
+    unittest.main()
