@@ -2,6 +2,7 @@
 the store sent them, raw values that survive a form parser, file names that leave the product
 folder, rows that lead to their own product, and a store that cannot be reached."""
 
+import subprocess
 import unittest
 import urllib.parse
 
@@ -100,6 +101,23 @@ class StoreTextsTest(WineTestCase):
         # wrapped second line that the header cannot show.
         self.assertTrue(self.driver.call("style", main, ids.IDC_LOGIN_HEADER)["style"] & SS_ENDELLIPSIS)
         self.screenshot("long-name", hwnd=main)
+
+    def picture_colours(self, main):
+        """The number of distinct colours in the product picture's area."""
+        path = self.session.xvfb.screenshot(self.artifacts / f"{self.id()}-picture-area.png",
+                                            rect=self.driver.rect(main, ids.IDC_PICTURE))
+        out = subprocess.run(["convert", str(path), "-unique-colors", "-format", "%w", "info:"],
+                             check=True, capture_output=True, text=True, timeout=30).stdout
+        return int(out)
+
+    def test_a_picture_that_cannot_be_shown_leaves_nothing_of_the_previous_one(self):
+        main, _ = self.open_main_window()  # not logged in: the beta product without a picture is listed
+        self.select_row(main, "Skyfall Tactics")
+        self.wait_for(lambda: self.picture_colours(main) > 10, "the first product's picture")
+        self.select_row(main, "Orbit Sandbox")  # its picture address answers 404 with a page
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == "Orbit Sandbox", "the title")
+        self.wait_for(lambda: self.picture_colours(main) == 1, "an empty picture area")
+        self.screenshot("no-picture", hwnd=main)
 
     def test_a_certificate_for_another_host_says_the_store_cannot_be_reached(self):
         self.store.control("/__demo/cert?mode=wronghost")
