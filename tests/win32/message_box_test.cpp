@@ -148,7 +148,10 @@ Run showBox(HWND parent, const char* text, const char* caption, unsigned style, 
         run.sawBox = true;
         Sleep(200);  // let it paint
         driver(box, run.findings);
-        if (waitReturned(returned, 3000)) return;
+        // A bound, not a measure: without the harness's window settings
+        // Wine takes about two seconds for every window it hides, and ending
+        // a box can hide more than one.
+        if (waitReturned(returned, 15000)) return;
         run.findings.problems.push_back("the box did not return after its driver");
         if (IsWindow(box)) {
             HWND first = FindWindowExA(box, nullptr, "Button", nullptr);
