@@ -84,6 +84,20 @@ int fetchPurchases() {
     }
 }
 
+OwnershipIndex::OwnershipIndex() : loggedIn_(session().loggedIn) {
+    if (!loggedIn_) return;
+    for (const std::string& record : session().purchases) {
+        std::vector<std::string> f = splitFields(record, '*');
+        if (f.size() >= 3 && f[2] != "VOUCHER") owned_.insert(toLower(f[0]));
+    }
+}
+
+Ownership OwnershipIndex::lookup(const std::string& productId) const {
+    if (!loggedIn_) return kNobodyLoggedIn;
+    if (productId.empty()) return kNoProductId;
+    return owned_.count(toLower(productId)) ? kOwned : kNotOwned;
+}
+
 Ownership lookupPurchase(const std::string& productId, std::string& out) {
     if (!session().loggedIn) return kNobodyLoggedIn;
     if (productId.empty()) return kNoProductId;

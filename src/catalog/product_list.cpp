@@ -14,11 +14,6 @@ constexpr std::size_t kNameColumn = 159;
 constexpr std::size_t kCategoryColumn = 49;
 constexpr std::size_t kPriceColumn = 19;
 
-Ownership ownership(const ProductEntry& entry) {
-    std::string record;
-    return lookupPurchase(entry.productId, record);
-}
-
 // Appends the row when the filter lets it through, and offers its category
 // either way.
 void place(ProductListModel& model, const std::string& filter, int product, const std::string& name,
@@ -35,6 +30,8 @@ std::string firstCategory(const std::string& categories) { return categories.sub
 
 ProductListModel buildProductList(const std::string& requested) {
     const std::vector<ProductEntry>& products = catalog().products;
+    const OwnershipIndex owned;
+    auto ownership = [&owned](const ProductEntry& entry) { return owned.lookup(entry.productId); };
     ProductListModel model;
     std::string filter = requested;
     bool libraryOnly = false;

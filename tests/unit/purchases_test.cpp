@@ -130,6 +130,20 @@ TEST_F(PurchasesTest, LookupIgnoresLetterCaseAndVouchers) {
     EXPECT_EQ(lookupPurchase("abc01", out), -1);
 }
 
+// The index that a list fill uses answers exactly as the lookup does.
+TEST_F(PurchasesTest, TheOwnershipIndexAnswersAsTheLookup) {
+    session().purchases = {"ABC01*Sky Pack*Setup.exe*2.1", "v1*Voucher*VOUCHER*1", "v2*Lower voucher*voucher*1",
+                           "short*row"};
+    for (bool loggedIn : {true, false}) {
+        session().loggedIn = loggedIn;
+        const OwnershipIndex index;
+        for (const char* id : {"abc01", "ABC01", "v1", "V2", "zzz", "", "short"}) {
+            std::string out;
+            EXPECT_EQ(index.lookup(id), lookupPurchase(id, out)) << id << " logged in " << loggedIn;
+        }
+    }
+}
+
 TEST(RememberedPassword, ScramblesToUpperCaseHexAndBack) {
     std::string hex = scramblePassword("demopass");
     EXPECT_EQ(hex.size(), 16u);
