@@ -34,6 +34,7 @@ using std::min;
 #include "coupon_dialog_ids.h"
 #include "orvane_config.h"
 #include "verification_dialog_ids.h"
+#include "window_capture.h"
 #include "wtest.h"
 
 namespace {
@@ -261,20 +262,6 @@ HFONT fontFor(HWND control, Font font) {
 
 // ---- screenshots (artifacts for a person to look at)
 
-bool pngEncoder(CLSID& clsid) {
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    if (!size) return false;
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, encoders);
-    for (UINT i = 0; i < count; ++i)
-        if (std::wcscmp(encoders[i].MimeType, L"image/png") == 0) {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    return false;
-}
 
 void pump(DWORD milliseconds) {
     const DWORD until = GetTickCount() + milliseconds;
@@ -289,34 +276,10 @@ void pump(DWORD milliseconds) {
 }
 
 bool screenshot(HWND window, const std::string& name) {
-    static ULONG_PTR token = 0;
-    if (!token) {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    }
     SetWindowPos(window, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     pump(300);
-    RECT rect;
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    bool saved = false;
-    CLSID png;
-    if (pngEncoder(png)) {
-        const std::string path = wtest::artifactPath(name);
-        std::wstring widePath(path.begin(), path.end());
-        Gdiplus::Bitmap image(bitmap, nullptr);
-        saved = image.Save(widePath.c_str(), &png, nullptr) == Gdiplus::Ok;
-    }
-    DeleteObject(bitmap);
+    const bool saved = wcapture::screenshot(window, name);
     ShowWindow(window, SW_HIDE);
     return saved;
 }

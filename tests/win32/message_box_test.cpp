@@ -34,6 +34,7 @@ using std::min;
 #include "msgbox/box_copy_text.h"
 #include "msgbox/message_box_layout.h"
 #include "win32/app_message_box.h"
+#include "window_capture.h"
 #include "wtest.h"
 
 using orvane::AppMessageBoxParams;
@@ -289,56 +290,6 @@ void checkAgainstLayout(HWND box, const BoxTemplate& layout, Findings& f) {
     }
 }
 
-ULONG_PTR startGdiplus() {
-    static ULONG_PTR token = 0;
-    if (!token) {
-        Gdiplus::GdiplusStartupInput input;
-        Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    }
-    return token;
-}
-
-bool pngEncoder(CLSID& clsid) {
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    if (!size) return false;
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    Gdiplus::GetImageEncoders(count, size, encoders);
-    for (UINT i = 0; i < count; ++i)
-        if (std::wcscmp(encoders[i].MimeType, L"image/png") == 0) {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    return false;
-}
-
-// The box as it is on the screen, window frame included, saved as PNG.
-bool screenshot(HWND window, const std::string& name) {
-    startGdiplus();
-    RECT rect;
-    GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-
-    bool saved = false;
-    CLSID png;
-    if (pngEncoder(png)) {
-        const std::string path = wtest::artifactPath(name);
-        std::wstring widePath(path.begin(), path.end());
-        Gdiplus::Bitmap image(bitmap, nullptr);
-        saved = image.Save(widePath.c_str(), &png, nullptr) == Gdiplus::Ok;
-    }
-    DeleteObject(bitmap);
-    return saved;
-}
 
 HWND makeOwnerWindow(const char* title) {
     static bool registered = false;
@@ -586,7 +537,7 @@ WTEST(BoxesMatchTheirLayoutAndAreCaptured) {
         orvane::win32::layoutAppMessageBox(layout, c.text, c.caption, c.style, c.params);
         Run run = showBox(nullptr, c.text, c.caption, c.style, c.params, [&](HWND box, Findings& f) {
             checkAgainstLayout(box, layout, f);
-            if (c.file) f.expect(screenshot(box, c.file), std::string("screenshot ") + c.file);
+            if (c.file) f.expect(wcapture::screenshot(box, c.file), std::string("screenshot ") + c.file);
             clickButton(box, layout.defaultButtonId);
         });
         CHECK(run.sawBox);
