@@ -10,6 +10,8 @@ inline constexpr const char* kRememberKey = "Tq8Lw4Rn";
 
 // 1 both values stored, -1 a value could not be set, 0 no settings key.
 int saveRememberedLogin();
+// The e-mail of the remembered login; empty when none is stored.
+std::string rememberedEmail();
 // Deletes both values; always 1.
 int forgetRememberedLogin();
 // 1 usable credentials read (now held), -1 missing or too short (held ones
