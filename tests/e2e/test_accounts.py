@@ -31,6 +31,10 @@ class AccountTest(WineTestCase):
         return [r for r in self.store.requests(path="/orvanepurchase1.asp")
                 if r["body"].startswith("action=getpurchases")]
 
+    def shoot(self, name, hwnd):
+        self.driver.call("sleep", 500)  # let the dialog finish painting
+        self.screenshot(name, hwnd=hwnd)
+
     def greeting(self, main, name):
         self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER) == "Welcome " + name,
                       f"the header greeting {name}", timeout=30)
@@ -58,7 +62,7 @@ class AccountTest(WineTestCase):
         countries = self.driver.combo_items(account, ids.IDC_ACCOUNT_COUNTRY)
         self.assertEqual(countries["count"], 248)
         self.assertEqual(countries["selected"], 0)
-        self.screenshot("create-mode", hwnd=account)
+        self.shoot("create-mode", account)
 
         fields = {ids.IDC_ACCOUNT_FIRST_NAME: "Zo\u00e9", ids.IDC_ACCOUNT_LAST_NAME: "Park",
                   ids.IDC_ACCOUNT_STREET: "12 Oak Road", ids.IDC_ACCOUNT_CITY: "Abidjan",
@@ -71,7 +75,7 @@ class AccountTest(WineTestCase):
         self.driver.combo_select(account, ids.IDC_ACCOUNT_COUNTRY, countries["items"].index(IVORY))
         self.driver.click(account, ids.IDC_ACCOUNT_AGREE)
         self.wait_for(lambda: self.driver.checked(account, ids.IDC_ACCOUNT_AGREE) == 1, "the terms ticked")
-        self.screenshot("create-mode-filled", hwnd=account)
+        self.shoot("create-mode-filled", account)
         self.driver.click(account, ids.IDC_ACCOUNT_SUBMIT)
 
         created = self.box("Account Created...")
@@ -86,7 +90,7 @@ class AccountTest(WineTestCase):
         # Verification: not yet, a resent mail, the link followed, then confirmed.
         verify = self.driver.wait_window(VERIFY_TITLE, 15000)
         self.assertTrue(self.driver.text(verify, ids.IDC_VERIFY_TEXT).endswith("allows mail from noreply@orvane.test."))
-        self.screenshot("verification", hwnd=verify)
+        self.shoot("verification", verify)
         self.driver.click(verify, ids.IDC_VERIFY_DONE)
         self.answer(self.box("Account Not Verified"), IDOK)
         self.driver.click(verify, ids.IDC_VERIFY_RESEND)
@@ -126,7 +130,7 @@ class AccountTest(WineTestCase):
             self.assertEqual(self.driver.text(account, control), "" if control in passwords else text, control)
         country = self.driver.combo_items(account, ids.IDC_ACCOUNT_COUNTRY)
         self.assertEqual(country["items"][country["selected"]], IVORY)
-        self.screenshot("edit-mode", hwnd=account)
+        self.shoot("edit-mode", account)
 
         self.driver.set_text(account, ids.IDC_ACCOUNT_FIRST_NAME, "Zoey")
         self.driver.set_text(account, ids.IDC_ACCOUNT_PASSWORD, "zoepass99")
