@@ -14,15 +14,6 @@ IVORY = "C\u00f4te d'Ivoire"
 
 
 class AccountTest(WineTestCase):
-    def box(self, title):
-        box = self.driver.message_box(15000)
-        self.assertEqual(box["title"], title, box)
-        return box
-
-    def answer(self, box, button):
-        self.driver.press(box["hwnd"], button)
-        self.driver.wait_gone(box["hwnd"], 10000)
-
     def account_requests(self, action):
         return [r for r in self.store.requests(path="/orvaneaccount.asp")
                 if r["body"].startswith("action=" + action)]
