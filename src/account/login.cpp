@@ -1,5 +1,6 @@
 #include "account/login.h"
 
+#include "account/account_dialog.h"
 #include "account/login_dialog.h"
 #include "account/remembered_login.h"
 #include "account/session.h"
@@ -57,7 +58,7 @@ int loginFlow(LoginMode mode, std::string& out) {
         session().userName.clear();
         return 0;
     case LoginMode::Account:
-        // The account dialog is opened here once it exists.
+        openAccountDialog(windows().dialogParent);
         return 0;
     }
     return 0;

@@ -20,7 +20,8 @@ int openLoginDialog(Window owner);
 // Login mode: checks the held login with the purchases request and opens the
 // login dialog when it is missing or rejected; out receives the e-mail of a
 // held or accepted login. Logout mode empties the session and the remembered
-// login. Account mode opens the account dialog.
+// login. Account mode opens the account dialog (with dialogParent as owner)
+// and returns 0 when it closes.
 int loginFlow(LoginMode mode, std::string& out);
 
 }  // namespace orvane

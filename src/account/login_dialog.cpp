@@ -1,7 +1,7 @@
 #include "account/login_dialog.h"
 
+#include "account/account_dialog.h"
 #include "account/login.h"
-
 #include "account/remembered_login.h"
 #include "account/session.h"
 #include "platform/settings.h"
@@ -92,15 +92,16 @@ bool LoginDialog::onCommand(Window dialog, int id, int /*code*/) {
     }
 }
 
-bool LoginDialog::onNotify(Window /*dialog*/, int id, int code) {
+bool LoginDialog::onNotify(Window dialog, int id, int code) {
     if (code != kNmClick && code != kNmReturn) return false;
     if (id == IDC_LOGIN_FORGOT) {
         platform().ui->shellOpen(0, storePageUrl("/lostpwd.asp"));
         return true;
     }
     if (id == IDC_LOGIN_CREATE) {
-        // Account creation arrives with the account dialog; until then the
-        // link leaves the login dialog as it is.
+        // A created account is already the held login, logged in by the
+        // account dialog: nothing is left to do here.
+        if (openAccountDialog(windows().dialogParent) == 1) platform().ui->endDialog(dialog, 0);
         return true;
     }
     return false;

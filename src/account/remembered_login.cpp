@@ -82,6 +82,12 @@ int saveRememberedLogin() {
     return settings->write("password", scramblePassword(session().password));
 }
 
+std::string rememberedEmail() {
+    std::string email;
+    if (Settings* settings = platform().settings) settings->read("email", email);
+    return email;
+}
+
 int forgetRememberedLogin() {
     if (Settings* settings = platform().settings) {
         settings->remove("email");

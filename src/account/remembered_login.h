@@ -16,6 +16,8 @@ bool rememberedLoginFits(const std::string& email, const std::string& password);
 // 1 both values stored, -1 a value could not be set (or the login does not
 // fit, and nothing was written), 0 no settings key.
 int saveRememberedLogin();
+// The e-mail of the remembered login; empty when none is stored.
+std::string rememberedEmail();
 // Deletes both values; always 1.
 int forgetRememberedLogin();
 // 1 usable credentials read (now held), -1 missing or too short (held ones

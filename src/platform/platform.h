@@ -139,6 +139,13 @@ public:
     virtual void check(Window w, int id, bool on) = 0;
     virtual bool isChecked(Window w, int id) = 0;
     virtual void focus(Window w, int id) = 0;
+    // Edit fields: the grey hint shown while the field is empty and not
+    // focused (ANSI text), and the most characters the field accepts.
+    virtual void setCueText(Window w, int id, const std::string& text) = 0;
+    virtual void limitText(Window w, int id, int maxChars) = 0;
+    // Gives a control a font of the screen's resolution (bold: weight 700);
+    // the font lives as long as the program.
+    virtual void setFont(Window w, int id, const std::string& face, int points, bool bold) = 0;
 
     // Drop-down combo boxes.
     virtual void comboClear(Window w, int id) = 0;

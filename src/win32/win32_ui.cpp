@@ -11,6 +11,7 @@
 #include "win32/activation.h"
 #include "win32/app_message_box.h"
 #include "win32/picture_loader.h"
+#include "platform/font_height.h"
 
 namespace orvane {
 
@@ -88,6 +89,41 @@ void Win32Ui::show(Window w, int id, bool visible) { ShowWindow(item(w, id), vis
 void Win32Ui::check(Window w, int id, bool on) { CheckDlgButton(hwnd(w), id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool Win32Ui::isChecked(Window w, int id) { return IsDlgButtonChecked(hwnd(w), id) == BST_CHECKED; }
 void Win32Ui::focus(Window w, int id) { SetFocus(item(w, id)); }
+
+void Win32Ui::setCueText(Window w, int id, const std::string& text) {
+    // The edit of common controls 6 takes its cue text as a wide string.
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (length <= 0) return;
+    std::vector<wchar_t> wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+    send(w, id, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(wide.data()));
+}
+
+void Win32Ui::limitText(Window w, int id, int maxChars) { send(w, id, EM_SETLIMITTEXT, maxChars); }
+
+void Win32Ui::setFont(Window w, int id, const std::string& face, int points, bool bold) {
+    HDC screen = GetDC(nullptr);
+    const int height = fontHeight(points, GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    const int weight = bold ? FW_BOLD : FW_NORMAL;
+    // One font per face, height and weight for the life of the program: a
+    // dialog opened again reuses it instead of making another.
+    struct Made {
+        std::string face;
+        int height, weight;
+        HFONT font;
+    };
+    static std::vector<Made> made;
+    HFONT font = nullptr;
+    for (const Made& m : made)
+        if (m.face == face && m.height == height && m.weight == weight) font = m.font;
+    if (!font) {
+        font = CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face.c_str());
+        if (!font) return;
+        made.push_back({face, height, weight, font});
+    }
+    send(w, id, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
 
 void Win32Ui::comboClear(Window w, int id) { send(w, id, CB_RESETCONTENT); }
 void Win32Ui::comboAdd(Window w, int id, const std::string& text) {

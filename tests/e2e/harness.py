@@ -917,5 +917,16 @@ class WineTestCase(unittest.TestCase):
             time.sleep(0.1)
         raise AssertionError(f"no main window within {timeout}s; windows: {self.driver.windows()}")
 
+    def box(self, title):
+        """The program's message box, which must carry this title."""
+        box = self.driver.message_box(15000)
+        self.assertEqual(box["title"], title, box)
+        return box
+
+    def answer(self, box, button):
+        """Presses a button of a message box and waits until the box is gone."""
+        self.driver.press(box["hwnd"], button)
+        self.driver.wait_gone(box["hwnd"], 10000)
+
     def wait_for(self, predicate, what, timeout=15):
         return wait_until(predicate, timeout, what)

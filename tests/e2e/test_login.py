@@ -27,15 +27,6 @@ class LoginTest(WineTestCase):
         return [r for r in self.store.requests(listener="plain")
                 if r["path"].endswith("/product_main.jpg") or r["path"] == "/legacy.jpg"]
 
-    def box(self, title):
-        box = self.driver.message_box(15000)
-        self.assertEqual(box["title"], title, box)
-        return box
-
-    def answer(self, box, button):
-        self.driver.press(box["hwnd"], button)
-        self.driver.wait_gone(box["hwnd"], 10000)
-
     def test_first_start_asks_a_wrong_password_is_refused_the_right_one_is_remembered(self):
         self.start_program()
         login = self.driver.wait_window(LOGIN_TITLE, 30000)

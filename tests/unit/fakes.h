@@ -101,6 +101,11 @@ public:
         unsigned extendedStyle = 0;
         int selectedRow = -1;
         int progressLow = 0, progressHigh = 100, progressStep = 1, progressPos = 0;
+        std::string cueText;
+        int limit = -1;  // -1: never limited
+        std::string fontFace;
+        int fontPoints = 0;
+        bool fontBold = false;
     };
     struct Box {
         Window owner;
@@ -151,6 +156,14 @@ public:
     void check(Window w, int id, bool on) override { at(w, id).checked = on; }
     bool isChecked(Window w, int id) override { return at(w, id).checked; }
     void focus(Window w, int id) override { focusCalls.push_back({static_cast<int>(w), id}); }
+    void setCueText(Window w, int id, const std::string& text) override { at(w, id).cueText = text; }
+    void limitText(Window w, int id, int maxChars) override { at(w, id).limit = maxChars; }
+    void setFont(Window w, int id, const std::string& face, int points, bool bold) override {
+        Control& c = at(w, id);
+        c.fontFace = face;
+        c.fontPoints = points;
+        c.fontBold = bold;
+    }
 
     void comboClear(Window w, int id) override;
     void comboAdd(Window w, int id, const std::string& text) override { at(w, id).items.push_back(text); }

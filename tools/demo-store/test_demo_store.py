@@ -948,6 +948,34 @@ class AccountTest(StoreTestCase):
         wrong = self.account("action=view" + VERSION + "&login=demo@orvane.test&password=x1234567")
         self.assertNotEqual(len(wrong.split("\x01")), 9)
 
+    def test_view_countries_the_client_must_match(self):
+        # One among the favourites, Canada (also in the alphabetical block), a name outside
+        # ASCII, one the client's list does not hold, and none at all.
+        cases = [("empty@orvane.test", "emptypass", b"United Kingdom"),
+                 ("new@orvane.test", "newpass12", b"Canada"),
+                 ("ivory@orvane.test", "ivorypass1", b"C\xf4te d'Ivoire"),
+                 ("faraway@orvane.test", "farpass12", b"Yugoslavia"),
+                 ("nocountry@orvane.test", "nocountry1", b"")]
+        for email, password, country in cases:
+            with self.subTest(email=email):
+                body = "action=view" + VERSION + "&login=" + email + "&password=" + password
+                status, _, reply = request("store-https", "POST", "/orvaneaccount.asp",
+                                           body.encode("ascii"))
+                fields = reply.split(b"\x01")
+                self.assertEqual(len(fields), 9)
+                self.assertEqual(fields[7], country)
+
+    def test_a_country_sent_form_encoded_comes_back_as_the_same_byte(self):
+        update = ("action=update&login=demo@orvane.test&Name=Dana&LastName=Morgan"
+                  "&Address1=1400+Harbor+Way&City=Portland&StateProv=Oregon&Zipcode=97201"
+                  "&Email=demo%40orvane.test&UserName=danam&Password=demopass1"
+                  "&Country=C%f4te+d'Ivoire")
+        self.assertEqual(self.account(update), "success")
+        _, _, reply = request("store-https", "POST", "/orvaneaccount.asp",
+                              ("action=view" + VERSION
+                               + "&login=demo@orvane.test&password=demopass1").encode("ascii"))
+        self.assertEqual(reply.split(b"\x01")[7], b"C\xf4te d'Ivoire")
+
     def test_new_account_verification_and_reset(self):
         self.assertEqual(self.account(ACCOUNT_FORM), "success")
         self.assertTrue(self.account(ACCOUNT_FORM).startswith("Error: "))
@@ -1001,6 +1029,10 @@ class AccountTest(StoreTestCase):
     def test_terms_text(self):
         terms = store("/orvaneterms.asp", "")
         self.assertTrue(terms.startswith("ORVANE TERMS OF SERVICE\r\n"))
+        # Every line break is CR LF, as a multi-line edit shows them.
+        self.assertGreater(terms.count("\r\n"), 5)
+        self.assertEqual(terms.count("\n"), terms.count("\r\n"))
+        self.assertEqual(terms.count("\r"), terms.count("\r\n"))
 
 
 class PagesAndPicturesTest(StoreTestCase):

@@ -1,18 +1,20 @@
 """A scripted tour of the program under Xvfb, for machines without a display: it logs in, browses,
 shows a product on sale, an owned product with several files, downloads a file and asks to log
-out, saving a screenshot of each step in artifacts/demo/.
+out; then a new customer creates an account, verifies it and opens Edit Account. A screenshot of
+each step goes to artifacts/demo/.
 
 Run by scripts/demo.sh; it uses the end-to-end harness (ORVANE_BUILD_DIR must name the build)."""
 
 import sys
 import unittest
+import urllib.request
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 
 import ids  # noqa: E402
 from harness import LOGIN_TITLE, WineTestCase  # noqa: E402
-from winconst import IDNO  # noqa: E402
+from winconst import IDNO, IDYES  # noqa: E402
 
 
 class Tour(WineTestCase):
@@ -63,6 +65,49 @@ class Tour(WineTestCase):
         self.step("7-logout-question", box["hwnd"])
         self.driver.press(box["hwnd"], IDNO)
         self.driver.wait_gone(box["hwnd"], 10000)
+        self.driver.click(main, ids.IDC_EXIT)
+        self.assertEqual(self.driver.wait_exit(15000), 0)
+
+    def test_tour_accounts(self):
+        """A new account from the login dialog, its verification, and Edit Account."""
+        self.start_program()
+        login = self.driver.wait_window(LOGIN_TITLE, 30000)
+        self.driver.syslink_click(login, ids.IDC_LOGIN_CREATE)
+        account = self.driver.wait_window("Account Managment", 15000)
+        for control, text in ((ids.IDC_ACCOUNT_FIRST_NAME, "Zo\u00e9"), (ids.IDC_ACCOUNT_LAST_NAME, "Park"),
+                              (ids.IDC_ACCOUNT_STREET, "12 Oak Road"), (ids.IDC_ACCOUNT_CITY, "Toronto"),
+                              (ids.IDC_ACCOUNT_STATE, "Ontario"), (ids.IDC_ACCOUNT_ZIP, "M5H 1A1"),
+                              (ids.IDC_ACCOUNT_EMAIL, "zoe@orvane.test"),
+                              (ids.IDC_ACCOUNT_EMAIL_REPEAT, "zoe@orvane.test"),
+                              (ids.IDC_ACCOUNT_USER_NAME, "zoep"), (ids.IDC_ACCOUNT_PASSWORD, "zoepass12"),
+                              (ids.IDC_ACCOUNT_PASSWORD_REPEAT, "zoepass12")):
+            self.driver.set_text(account, control, text)
+        self.driver.combo_select(account, ids.IDC_ACCOUNT_COUNTRY, 1)  # Canada
+        self.driver.click(account, ids.IDC_ACCOUNT_AGREE)
+        self.wait_for(lambda: self.driver.checked(account, ids.IDC_ACCOUNT_AGREE) == 1, "the terms ticked")
+        self.driver.call("sleep", 500)  # the dialog painted whole
+        self.step("1-new-account", account)
+        self.driver.click(account, ids.IDC_ACCOUNT_SUBMIT)
+        box = self.driver.message_box(15000)
+        self.driver.press(box["hwnd"], IDYES)  # stay logged in
+        verify = self.driver.wait_window("Account Verification", 15000)
+        self.driver.call("sleep", 500)  # the dialog painted whole
+        self.step("2-verification", verify)
+        link = [m["link"] for m in self.store.control("/__demo/state")["outbox"] if m["to"] == "zoe@orvane.test"][-1]
+        urllib.request.urlopen(link, timeout=30).close()  # the link in the mail, followed
+        self.driver.click(verify, ids.IDC_VERIFY_DONE)
+        box = self.driver.message_box(15000)
+        self.driver.press(box["hwnd"], box["buttons"][0]["id"])
+        main = self.wait_main_window()
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER) == "Welcome Zo\u00e9 Park", "the welcome")
+
+        self.driver.click(main, ids.IDC_EDIT_ACCOUNT)
+        account = self.driver.wait_window("Account Managment", 15000)
+        self.wait_for(lambda: self.driver.text(account, ids.IDC_ACCOUNT_FIRST_NAME) == "Zo\u00e9", "the account")
+        self.driver.call("sleep", 500)  # the dialog painted whole
+        self.step("3-edit-account", account)
+        self.driver.click(account, ids.IDC_ACCOUNT_CANCEL)
+        self.driver.wait_gone(account, 10000)
         self.driver.click(main, ids.IDC_EXIT)
         self.assertEqual(self.driver.wait_exit(15000), 0)
 
