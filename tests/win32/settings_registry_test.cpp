@@ -46,7 +46,14 @@ WTEST(long_empty_and_missing_values_read_as_absent) {
         const char* name;
         std::string value;
     } cases[] = {{"long255", std::string(255, 'x')}, {"long300", std::string(300, 'y')}, {"empty", ""}};
-    for (const auto& c : cases) CHECK_EQ(writeSetting(c.value, c.name), 1);
+    // The program refuses to store what could never be read back...
+    CHECK_EQ(writeSetting(cases[0].value, "refused"), -1);
+    CHECK_EQ(writeSetting(cases[1].value, "refused"), -1);
+    // ...and the reader ignores such values when another program wrote them.
+    for (const auto& c : cases) CHECK_EQ(platform().settings->write(c.name, c.value), 1);
+    std::string refused = "kept";
+    CHECK_EQ(readSetting("refused", refused), 1);
+    CHECK_EQ(refused, std::string("kept"));
     for (const auto& c : cases) {
         std::string out = "kept";
         CHECK_EQ(readSetting(c.name, out), 1);
