@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: the demo store and OrvanePurchase.exe under Wine. On a display the program opens there
 # (log in as demo@orvane.test / demopass1) and the store stops when the program ends. Without a
-# display a scripted tour runs under Xvfb and saves its screenshots in artifacts/demo/.
+# display a scripted tour runs under Xvfb, saves a screenshot of each screen in artifacts/demo/
+# and puts them together into one contact sheet, docs/tour.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,12 @@ cmake --build --preset windows --target OrvanePurchase orvane_driver trust_ca op
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     echo "No display: running the scripted tour under Xvfb (screenshots in artifacts/demo/)."
+    rm -rf artifacts/demo
     ORVANE_BUILD_DIR="$PWD/build/windows" python3 tools/demo/tour.py
+    # One contact sheet of every screen, in the tour's order, for the README.
+    montage -label '%t' -pointsize 14 -geometry 600x360+8+8 -tile 4x -background '#f4f4f4' \
+        $(ls artifacts/demo/*.png | sort -V) docs/tour.png
+    echo "Contact sheet: docs/tour.png"
     exit
 fi
 

@@ -26,8 +26,12 @@ class Tour(WineTestCase):
         self.driver.list_click(main, ids.IDC_PRODUCT_LIST, row)
         self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == name, name)
 
+    shots = 0  # numbers the screens across the tour's parts, for the contact sheet's order
+
     def step(self, name, hwnd):
-        path = self.screenshot(name, hwnd=hwnd)
+        Tour.shots += 1
+        rect = self.driver.rect(hwnd)
+        path = self.session.xvfb.screenshot(self.artifacts / f"{Tour.shots:02d}-{name}.png", rect)
         print(f"  {path}", flush=True)
 
     def test_tour(self):
@@ -35,34 +39,34 @@ class Tour(WineTestCase):
         login = self.driver.wait_window(LOGIN_TITLE, 30000)
         self.driver.set_text(login, ids.IDC_LOGIN_EMAIL, "demo@orvane.test")
         self.driver.set_text(login, ids.IDC_LOGIN_PASSWORD, "demopass1")
-        self.step("1-login", login)
+        self.step("login", login)
         self.driver.click(login, ids.IDC_LOGIN_OK)
         self.driver.wait_gone(login, 15000)
         main = self.wait_main_window()
         self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER).startswith("Welcome"), "the welcome")
-        self.step("2-library-on-top", main)
+        self.step("library-on-top", main)
 
         self.select(main, "Harbor Lights")
-        self.step("3-on-sale-with-bundle-offer", main)
+        self.step("on-sale-with-bundle-offer", main)
 
         self.select(main, "Terrain Atlas HD")
         self.driver.combo_select(main, ids.IDC_FILE_BOX, 2)
         self.wait_for(lambda: self.driver.enabled(main, ids.IDC_DOWNLOAD), "a file to download")
-        self.step("4-owned-with-several-files", main)
+        self.step("owned-with-several-files", main)
 
         self.store.control("/__demo/mirror?n=1&mode=slow&arg=60000")
         self.driver.click(main, ids.IDC_DOWNLOAD)
         self.wait_for(lambda: self.driver.text(main, ids.IDC_PROGRESS_TEXT).startswith("Remaining:"), "progress")
-        self.step("5-downloading", main)
+        self.step("downloading", main)
         self.store.control("/__demo/mirror?n=1&mode=ok")
         self.wait_for(lambda: self.driver.text(main, ids.IDC_PROGRESS_TEXT) == "Download Completed", "the download",
                       timeout=120)
         self.driver.call("sleep", 1200)
-        self.step("6-downloaded", main)
+        self.step("downloaded", main)
 
         self.driver.click(main, ids.IDC_LOGOUT)
         box = self.driver.message_box(15000)
-        self.step("7-logout-question", box["hwnd"])
+        self.step("logout-question", box["hwnd"])
         self.driver.press(box["hwnd"], IDNO)
         self.driver.wait_gone(box["hwnd"], 10000)
         self.driver.click(main, ids.IDC_EXIT)
@@ -86,13 +90,13 @@ class Tour(WineTestCase):
         self.driver.click(account, ids.IDC_ACCOUNT_AGREE)
         self.wait_for(lambda: self.driver.checked(account, ids.IDC_ACCOUNT_AGREE) == 1, "the terms ticked")
         self.driver.call("sleep", 500)  # the dialog painted whole
-        self.step("1-new-account", account)
+        self.step("new-account", account)
         self.driver.click(account, ids.IDC_ACCOUNT_SUBMIT)
         box = self.driver.message_box(15000)
         self.driver.press(box["hwnd"], IDYES)  # stay logged in
         verify = self.driver.wait_window("Account Verification", 15000)
         self.driver.call("sleep", 500)  # the dialog painted whole
-        self.step("2-verification", verify)
+        self.step("verification", verify)
         link = [m["link"] for m in self.store.control("/__demo/state")["outbox"] if m["to"] == "zoe@orvane.test"][-1]
         urllib.request.urlopen(link, timeout=30).close()  # the link in the mail, followed
         self.driver.click(verify, ids.IDC_VERIFY_DONE)
@@ -105,7 +109,7 @@ class Tour(WineTestCase):
         account = self.driver.wait_window("Account Managment", 15000)
         self.wait_for(lambda: self.driver.text(account, ids.IDC_ACCOUNT_FIRST_NAME) == "Zo\u00e9", "the account")
         self.driver.call("sleep", 500)  # the dialog painted whole
-        self.step("3-edit-account", account)
+        self.step("edit-account", account)
         self.driver.click(account, ids.IDC_ACCOUNT_CANCEL)
         self.driver.wait_gone(account, 10000)
         self.driver.click(main, ids.IDC_EXIT)
