@@ -125,6 +125,7 @@ inline constexpr int kNmReturn = -4;
 inline constexpr int kLvnItemChanged = -101;
 inline constexpr int kCbnSelChange = 1;
 inline constexpr int kBnClicked = 0;
+inline constexpr int kEnChange = 0x300;
 
 // What the logic does to windows, by window and control id.
 class Ui {
@@ -139,6 +140,12 @@ public:
     virtual void check(Window w, int id, bool on) = 0;
     virtual bool isChecked(Window w, int id) = 0;
     virtual void focus(Window w, int id) = 0;
+    // A font for one control, its height given in points on the screen's
+    // resolution (weight 400 normal, 700 bold); the font lives on while the
+    // program runs.
+    virtual void setFont(Window w, int id, const std::string& face, int points, int weight) = 0;
+    // The most characters an edit field (or a combo box's edit) takes from typing or pasting.
+    virtual void limitText(Window w, int id, int maxChars) = 0;
 
     // Drop-down combo boxes.
     virtual void comboClear(Window w, int id) = 0;

@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "win32/activation.h"
@@ -88,6 +90,27 @@ void Win32Ui::show(Window w, int id, bool visible) { ShowWindow(item(w, id), vis
 void Win32Ui::check(Window w, int id, bool on) { CheckDlgButton(hwnd(w), id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool Win32Ui::isChecked(Window w, int id) { return IsDlgButtonChecked(hwnd(w), id) == BST_CHECKED; }
 void Win32Ui::focus(Window w, int id) { SetFocus(item(w, id)); }
+
+void Win32Ui::setFont(Window w, int id, const std::string& face, int points, int weight) {
+    // One font per face, size and weight, made once and kept for the process:
+    // a dialog opened again uses the same font.
+    static std::map<std::tuple<std::string, int, int>, HFONT> fonts;
+    HFONT& font = fonts[{face, points, weight}];
+    if (!font) {
+        HDC screen = GetDC(nullptr);
+        const int resolution = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        font = CreateFontA(-MulDiv(points, resolution, 72), 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           face.c_str());
+    }
+    if (font) send(w, id, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void Win32Ui::limitText(Window w, int id, int maxChars) {
+    char kind[16] = {};
+    GetClassNameA(item(w, id), kind, sizeof kind);
+    send(w, id, lstrcmpiA(kind, "ComboBox") == 0 ? CB_LIMITTEXT : EM_LIMITTEXT, static_cast<WPARAM>(maxChars));
+}
 
 void Win32Ui::comboClear(Window w, int id) { send(w, id, CB_RESETCONTENT); }
 void Win32Ui::comboAdd(Window w, int id, const std::string& text) {

@@ -177,7 +177,13 @@ void FakeUi::progressRange(Window w, int id, int low, int high, int step) {
 
 int FakeUi::messageBox(Window owner, const char* text, const char* caption, unsigned style,
                        const AppMessageBoxParams* params) {
-    boxes.push_back({owner, text ? text : "", caption ? caption : "<null>", style, params != nullptr});
+    boxes.push_back({owner, text ? text : "", caption ? caption : "<null>", style, params != nullptr, {}, 0});
+    if (params) {
+        boxes.back().options = params->options;
+        if (params->useCustomCaptions)
+            for (int slot = 0; slot < kCaptionSlots; ++slot)
+                if (params->customCaptions[slot][0]) boxes.back().customCaptions[slot] = params->customCaptions[slot];
+    }
     if (boxAnswers.empty()) return 1;
     int answer = boxAnswers.front();
     boxAnswers.pop_front();

@@ -100,6 +100,8 @@ public:
         unsigned extendedStyle = 0;
         int selectedRow = -1;
         int progressLow = 0, progressHigh = 100, progressStep = 1, progressPos = 0;
+        std::string font;  // "Face points weight" of the last setFont
+        int limit = -1;    // limitText; -1 when never limited
     };
     struct Box {
         Window owner;
@@ -107,6 +109,8 @@ public:
         std::string caption;  // "<null>" when none was given
         unsigned style;
         bool withParams;
+        std::map<int, std::string> customCaptions;  // the non-empty ones, by caption slot
+        std::uint32_t options = 0;
     };
     struct DialogRun {
         int templateId;
@@ -150,6 +154,10 @@ public:
     void check(Window w, int id, bool on) override { at(w, id).checked = on; }
     bool isChecked(Window w, int id) override { return at(w, id).checked; }
     void focus(Window w, int id) override { focusCalls.push_back({static_cast<int>(w), id}); }
+    void setFont(Window w, int id, const std::string& face, int points, int weight) override {
+        at(w, id).font = face + " " + std::to_string(points) + " " + std::to_string(weight);
+    }
+    void limitText(Window w, int id, int maxChars) override { at(w, id).limit = maxChars; }
 
     void comboClear(Window w, int id) override;
     void comboAdd(Window w, int id, const std::string& text) override { at(w, id).items.push_back(text); }
