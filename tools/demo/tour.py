@@ -1,6 +1,7 @@
 """A scripted tour of the program under Xvfb, for machines without a display: it logs in, browses,
-shows a product on sale, an owned product with several files, downloads a file and asks to log
-out, saving a screenshot of each step in artifacts/demo/.
+shows a product on sale, enters a coupon for it, fills the cart and shows the cart dialog, shows an
+owned product with several files, downloads a file and asks to log out, saving a screenshot of each
+step in artifacts/demo/.
 
 Run by scripts/demo.sh; it uses the end-to-end harness (ORVANE_BUILD_DIR must name the build)."""
 
@@ -12,15 +13,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 
 import ids  # noqa: E402
 from harness import LOGIN_TITLE, WineTestCase  # noqa: E402
-from winconst import IDNO  # noqa: E402
+from winconst import IDNO, IDOK  # noqa: E402
 
 
 class Tour(WineTestCase):
     artifact_dir = "demo"
 
-    def select(self, main, name):
-        rows = [r[0] for r in self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]]
-        row = next(i for i, text in enumerate(rows) if text.lstrip("* ") == name)
+    def select(self, main, name, price=None):
+        rows = self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]
+        row = next(i for i, r in enumerate(rows) if r[0].lstrip("* ") == name and price in (None, r[2]))
         self.driver.list_click(main, ids.IDC_PRODUCT_LIST, row)
         self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == name, name)
 
@@ -42,6 +43,29 @@ class Tour(WineTestCase):
 
         self.select(main, "Harbor Lights")
         self.step("3-on-sale-with-bundle-offer", main)
+
+        d = self.driver
+        d.click(main, ids.IDC_APPLY_COUPON)
+        question = d.message_box(15000)
+        d.press(question["hwnd"], IDNO)  # Enter Manually
+        entry = d.wait_window("Enter a Coupon", 15000)
+        d.call("chars", entry, ids.IDC_COUPON_CODE, "save10")
+        self.wait_for(lambda: d.text(entry, ids.IDC_COUPON_PREVIEW) == "SAVE10", "the coupon preview")
+        self.step("3a-coupon-entry", entry)
+        d.click(entry, ids.IDC_COUPON_SUBMIT)
+        applied = d.message_box(15000)
+        d.press(applied["hwnd"], IDOK)
+        d.wait_gone(applied["hwnd"], 10000)
+        d.click(main, ids.IDC_ADD_TO_CART)
+        self.wait_for(lambda: d.text(main, ids.IDC_ADD_TO_CART) == "Remove ($6.75)", "Harbor Lights in the cart")
+        self.select(main, "Pixel Studio", "$0.01")
+        d.click(main, ids.IDC_ADD_TO_CART)
+        self.wait_for(lambda: d.text(main, ids.IDC_CHECKOUT) == "Checkout (2) Items", "two items in the cart")
+        d.click(main, ids.IDC_CHECKOUT)
+        cart = d.wait_window("Your Cart", 15000)
+        self.step("3b-cart", cart)
+        d.click(cart, ids.IDC_CART_CLOSE)
+        d.wait_gone(cart, 10000)
 
         self.select(main, "Terrain Atlas HD")
         self.driver.combo_select(main, ids.IDC_FILE_BOX, 2)
