@@ -193,6 +193,11 @@ public:
     // Pictures.
     virtual void loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) = 0;
     virtual void drawPicture(const PictureRecord& picture, Window w, int id) = 0;
+    // Shows a bitmap resource, loaded at width x height, in a control at its
+    // top-left corner whenever the control is painted; pixels of the
+    // transparent colour (0xBBGGRR) let the background through. A bitmap that
+    // cannot be loaded shows nothing.
+    virtual void showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) = 0;
 };
 
 // The ports in use; set by WinMain or by a test.

@@ -142,6 +142,8 @@ std::string FakeUi::comboItem(Window w, int id, int index) {
 void FakeUi::comboSelect(Window w, int id, int index) {
     Control& c = at(w, id);
     c.selectedItem = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
+    // An editable combo box shows the chosen entry in its edit field.
+    if (c.selectedItem >= 0) c.text = c.items[static_cast<std::size_t>(c.selectedItem)];
 }
 
 void FakeUi::listClear(Window w, int id) {

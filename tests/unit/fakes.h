@@ -102,6 +102,7 @@ public:
         int progressLow = 0, progressHigh = 100, progressStep = 1, progressPos = 0;
         std::string font;  // "Face points weight" of the last setFont
         int limit = -1;    // limitText; -1 when never limited
+        std::string bitmap;  // "resource widthxheight transparent" of showBitmap
     };
     struct Box {
         Window owner;
@@ -203,6 +204,10 @@ public:
     void loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) override;
     std::vector<std::pair<Window, int>> picturesDrawn;  // (window, control) of every drawing
     void drawPicture(const PictureRecord&, Window w, int id) override { picturesDrawn.push_back({w, id}); }
+    void showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) override {
+        at(w, id).bitmap = std::to_string(resourceId) + " " + std::to_string(width) + "x" + std::to_string(height) +
+                           " " + std::to_string(transparent);
+    }
 
     static constexpr Window kDesktop = 1;
     static constexpr Window kMain = 100;
