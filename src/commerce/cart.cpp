@@ -265,6 +265,8 @@ void buildProductList() {
     commerce().productList = "&productlist=";
     for (const CartItem& item : commerce().cart) {
         if (item.productId.empty()) continue;
+        // The fourth field is the linked id when there is one: a product added
+        // with a bundle offer sends the offer's id, not its coupon code.
         commerce().productList += item.productId + "|" + formEncode(item.name) + "|" + item.price + "|" +
                          (item.linkedId.size() > 4 ? item.linkedId : item.couponCode) + "|" + item.tax + "|" +
                          item.vendorId + "|" + formEncode(item.vendorName) + "|" + item.cartCode + "*";

@@ -69,7 +69,6 @@ TEST_F(CartDialogTest, EndingsGiveOneOnlyForProceedWithItems) {
     } cases[] = {{IDC_CART_PROCEED, 1}, {IDC_CART_CLOSE, 0}, {2, 0}};
     for (const Case& c : cases) {
         restart();
-        CommerceTest::SetUp();
         fillThree();
         EXPECT_EQ(open([c](Window d, DialogLogic& logic) { logic.onCommand(d, c.button, kBnClicked); }), c.result)
             << c.button;

@@ -31,6 +31,7 @@ protected:
 
     void SetUp() override {
         CommerceTest::SetUp();
+        host = RecordingCommerceHost{};
         harbor = listHarbor();
         show(harbor);
     }
@@ -140,9 +141,6 @@ TEST_F(CouponTest, TypedCodesThatAreNotSent) {
     };
     for (const Case& c : cases) {
         restart();
-        CommerceTest::SetUp();
-        harbor = listHarbor();
-        show(harbor);
         applyTyped(c.typed);
         const std::string what = c.typed ? c.typed : "<cancel>";
         EXPECT_EQ(transport.requests.size(), 0u) << what;
@@ -180,11 +178,7 @@ TEST_F(CouponTest, RepliesThatChangeNoPrice) {
     };
     for (const Case& c : cases) {
         restart();
-        CommerceTest::SetUp();
-        harbor = listHarbor();
-        show(harbor);
         catalog().selected.couponCode = "OLD";
-        host.buyCaptions.clear();
         transport.reply(kCouponPath, c.reply);
         if (c.automatic)
             applyAuto();
@@ -215,10 +209,6 @@ TEST_F(CouponTest, CouponForAProductNotInTheCartSetsItsPrice) {
     };
     for (const Case& c : cases) {
         restart();
-        CommerceTest::SetUp();
-        harbor = listHarbor();
-        show(harbor);
-        host.buyCaptions.clear();
         transport.reply(kCouponPath, c.reply);
         c.automatic ? applyAuto() : applyTyped("SAVE10");
         EXPECT_EQ(catalog().selected.price, c.price);
@@ -237,10 +227,6 @@ TEST_F(CouponTest, CouponForAProductNotInTheCartSetsItsPrice) {
 TEST_F(CouponTest, AutomaticPriceWithoutACodeChangesThePriceAlone) {
     for (const char* reply : {"success|22.49*", "success|22.49"}) {
         restart();
-        CommerceTest::SetUp();
-        harbor = listHarbor();
-        show(harbor);
-        host.buyCaptions.clear();
         transport.reply(kCouponPath, reply);
         applyAuto();
         EXPECT_EQ(catalog().selected.price, "22.49") << reply;
