@@ -12,6 +12,7 @@ NOTIFICATION_SEEN = {"tolstdnotifyid": "42"}
 # empty@orvane.test owns nothing and pays a tax rate of 0.0700; "emptypass" as the program keeps it.
 EMPTY_LOGIN = {"email": "empty@orvane.test", "password": "A1E63ED96D421475C2"}
 CART_TITLE = "Your Cart"
+CHECKOUT_TITLE = "Orvane Secure Purchasing"
 COUPON_QUESTION = ("Would you like us to auto-lookup an available coupon or enter one manually?\r\n\r\n"
                    "Note: Auto-Lookup applies only to upgrade discounts that are associated with a previous "
                    "purchase.")
@@ -246,11 +247,15 @@ class CartDialogTest(CartTestCase):
         self.screenshot("removed", hwnd=cart)
 
         d.click(cart, ids.IDC_CART_PROCEED)
-        self.proceeded(main, cart)
-
-    def proceeded(self, main, cart):
-        """Proceed to Checkout closed the cart dialog; checkout would open here."""
-        self.driver.wait_gone(cart, 10000)
+        d.wait_gone(cart, 10000)
+        # Checkout opens for the two items left, with their tax.
+        checkout = d.wait_window(CHECKOUT_TITLE, 15000)
+        self.assertEqual(d.text(checkout, ids.IDC_CHECKOUT_SUMMARY), "Subtotal (2 items in cart):")
+        self.assertEqual(d.text(checkout, ids.IDC_CHECKOUT_SUBTOTAL), "$22.49")
+        self.assertEqual(d.text(checkout, ids.IDC_CHECKOUT_TAX), "$1.58")
+        self.assertEqual(d.text(checkout, ids.IDC_CHECKOUT_TOTAL), "$24.07")
+        d.click(checkout, ids.IDC_CHECKOUT_CANCEL)
+        d.wait_gone(checkout, 10000)
         self.wait_caption(main, ids.IDC_CHECKOUT, "Checkout (2) Items")
         self.assertEqual(self.caption(main, ids.IDC_ADD_TO_CART), "Add to Cart ($0.01)")
 

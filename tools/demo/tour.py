@@ -1,6 +1,6 @@
 """A scripted tour of the program under Xvfb, for machines without a display: it logs in, browses,
-shows a product on sale, enters a coupon for it, fills the cart and shows the cart dialog, shows an
-owned product with several files, downloads a file and asks to log out, saving a screenshot of each
+shows a product on sale, enters a coupon for it, fills the cart, shows the cart dialog and checkout
+in both modes and buys the cart by card, shows an owned product with several files, downloads a file and asks to log out, saving a screenshot of each
 step in artifacts/demo/.
 
 Run by scripts/demo.sh; it uses the end-to-end harness (ORVANE_BUILD_DIR must name the build)."""
@@ -64,8 +64,27 @@ class Tour(WineTestCase):
         d.click(main, ids.IDC_CHECKOUT)
         cart = d.wait_window("Your Cart", 15000)
         self.step("3b-cart", cart)
-        d.click(cart, ids.IDC_CART_CLOSE)
+        d.click(cart, ids.IDC_CART_PROCEED)
         d.wait_gone(cart, 10000)
+
+        checkout = d.wait_window("Secure Purchasing", 15000)
+        d.click(checkout, ids.IDC_CHECKOUT_USE_PAYPAL)
+        self.wait_for(lambda: d.enabled(checkout, ids.IDC_CHECKOUT_PAYPAL_LOGIN), "PayPal mode")
+        self.step("3c-checkout-paypal-mode", checkout)
+        d.click(checkout, ids.IDC_CHECKOUT_USE_CARD)
+        self.wait_for(lambda: d.enabled(checkout, ids.IDC_CHECKOUT_PAY_BY_CARD), "card mode")
+        d.set_text(checkout, ids.IDC_CHECKOUT_CARD_NUMBER, "4111111111111111")
+        d.combo_select(checkout, ids.IDC_CHECKOUT_MONTH, 11)
+        d.combo_select(checkout, ids.IDC_CHECKOUT_YEAR, 11)
+        d.set_text(checkout, ids.IDC_CHECKOUT_CCV, "123")
+        self.step("3d-checkout-card-mode", checkout)
+        d.click(checkout, ids.IDC_CHECKOUT_PAY_BY_CARD)
+        approved = d.message_box(30000)
+        self.step("3e-purchase-approved", approved["hwnd"])
+        d.press(approved["hwnd"], IDOK)
+        d.wait_gone(checkout, 10000)
+        self.wait_for(lambda: ["* Harbor Lights", "Games", "Library"] in d.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"],
+                      "Harbor Lights in the library", timeout=30)
 
         self.select(main, "Terrain Atlas HD")
         self.driver.combo_select(main, ids.IDC_FILE_BOX, 2)
