@@ -15,7 +15,7 @@ void CouponDialog::onInit(Window dialog) {
     Ui& ui = *platform().ui;
     ui.centerOver(dialog, windows().mainWindow);
     // The preview is a centred, framed line (its style is in the template).
-    ui.setFont(dialog, IDC_COUPON_PREVIEW, "Courier New", 18, 400);
+    ui.setFont(dialog, IDC_COUPON_PREVIEW, "Courier New", 18, false);
     ui.setText(dialog, IDC_COUPON_PROMPT, prompt_);
     ui.setTitle(dialog, caption_);
     ui.limitText(dialog, IDC_COUPON_CODE, kCodeChars);

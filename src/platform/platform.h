@@ -140,12 +140,11 @@ public:
     virtual void check(Window w, int id, bool on) = 0;
     virtual bool isChecked(Window w, int id) = 0;
     virtual void focus(Window w, int id) = 0;
-    // A font for one control, its height given in points on the screen's
-    // resolution (weight 400 normal, 700 bold); the font lives on while the
-    // program runs.
-    virtual void setFont(Window w, int id, const std::string& face, int points, int weight) = 0;
     // The most characters an edit field (or a combo box's edit) takes from typing or pasting.
     virtual void limitText(Window w, int id, int maxChars) = 0;
+    // Gives a control a font of the screen's resolution (bold: weight 700);
+    // the font lives as long as the program.
+    virtual void setFont(Window w, int id, const std::string& face, int points, bool bold) = 0;
 
     // Drop-down combo boxes.
     virtual void comboClear(Window w, int id) = 0;

@@ -132,7 +132,8 @@ void Win32Ui::check(Window w, int id, bool on) { CheckDlgButton(hwnd(w), id, on 
 bool Win32Ui::isChecked(Window w, int id) { return IsDlgButtonChecked(hwnd(w), id) == BST_CHECKED; }
 void Win32Ui::focus(Window w, int id) { SetFocus(item(w, id)); }
 
-void Win32Ui::setFont(Window w, int id, const std::string& face, int points, int weight) {
+void Win32Ui::setFont(Window w, int id, const std::string& face, int points, bool bold) {
+    const int weight = bold ? FW_BOLD : FW_NORMAL;
     // One font per face, size and weight, made once and kept for the process:
     // a dialog opened again uses the same font.
     static std::map<std::tuple<std::string, int, int>, HFONT> fonts;

@@ -15,8 +15,8 @@ public:
     void check(Window w, int id, bool on) override;
     bool isChecked(Window w, int id) override;
     void focus(Window w, int id) override;
-    void setFont(Window w, int id, const std::string& face, int points, int weight) override;
     void limitText(Window w, int id, int maxChars) override;
+    void setFont(Window w, int id, const std::string& face, int points, bool bold) override;
 
     void comboClear(Window w, int id) override;
     void comboAdd(Window w, int id, const std::string& text) override;

@@ -280,7 +280,9 @@ TEST_F(CouponTest, EntryBoxShowsThePromptAndPreviewsTheCode) {
     ui.dialogScripts[IDD_COUPON] = [this](Window d, DialogLogic& logic) {
         EXPECT_EQ(ui.titles[d], "Enter a Coupon");
         EXPECT_EQ(ui.text(d, IDC_COUPON_PROMPT), "Coupon for Harbor Lights...");
-        EXPECT_EQ(ui.at(d, IDC_COUPON_PREVIEW).font, "Courier New 18 400");
+        EXPECT_EQ(ui.at(d, IDC_COUPON_PREVIEW).fontFace, "Courier New");
+        EXPECT_EQ(ui.at(d, IDC_COUPON_PREVIEW).fontPoints, 18);
+        EXPECT_FALSE(ui.at(d, IDC_COUPON_PREVIEW).fontBold);
         EXPECT_EQ(ui.at(d, IDC_COUPON_CODE).limit, 24);
         ui.setText(d, IDC_COUPON_CODE, std::string(30, 'W'));  // more than typing allows
         logic.onCommand(d, IDC_COUPON_CODE, kEnChange);

@@ -100,8 +100,10 @@ public:
         unsigned extendedStyle = 0;
         int selectedRow = -1;
         int progressLow = 0, progressHigh = 100, progressStep = 1, progressPos = 0;
-        std::string font;  // "Face points weight" of the last setFont
-        int limit = -1;    // limitText; -1 when never limited
+        int limit = -1;  // -1: never limited
+        std::string fontFace;
+        int fontPoints = 0;
+        bool fontBold = false;
         std::string bitmap;  // "resource widthxheight transparent" of showBitmap
     };
     struct Box {
@@ -155,10 +157,13 @@ public:
     void check(Window w, int id, bool on) override { at(w, id).checked = on; }
     bool isChecked(Window w, int id) override { return at(w, id).checked; }
     void focus(Window w, int id) override { focusCalls.push_back({static_cast<int>(w), id}); }
-    void setFont(Window w, int id, const std::string& face, int points, int weight) override {
-        at(w, id).font = face + " " + std::to_string(points) + " " + std::to_string(weight);
-    }
     void limitText(Window w, int id, int maxChars) override { at(w, id).limit = maxChars; }
+    void setFont(Window w, int id, const std::string& face, int points, bool bold) override {
+        Control& c = at(w, id);
+        c.fontFace = face;
+        c.fontPoints = points;
+        c.fontBold = bold;
+    }
 
     void comboClear(Window w, int id) override;
     void comboAdd(Window w, int id, const std::string& text) override { at(w, id).items.push_back(text); }
