@@ -52,6 +52,28 @@ bool monthText(const std::string& text) {
     return text.size() == 2 && allDigits(text) && text >= "01" && text <= "12";
 }
 
+// What both checkout requests send after their first key: the vendor, the
+// version, the account and the product list.
+void appendOrder(std::string& body) {
+    const SessionState& s = session();
+    body += store().vendorParams;
+    body += store().versionSuffix;
+    body += "&email=";
+    body += rawValue(s.email);
+    body += "&password=";
+    body += rawValue(s.password);
+    body += commerce().productList;
+}
+
+// Room for a whole body: that part, the keys and extra bytes of values. The
+// body is reserved at once so that it never moves to new memory as it grows,
+// leaving a copy of the password or the card behind.
+std::size_t orderSize(std::size_t extra) {
+    const SessionState& s = session();
+    return 256 + store().vendorParams.size() + store().versionSuffix.size() + 3 * (s.email.size() + s.password.size()) +
+           commerce().productList.size() + commerce().totalText.size() + extra;
+}
+
 std::string twoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
 
 }  // namespace
@@ -176,19 +198,10 @@ std::string CheckoutDialog::purchaseBody(bool paypal) const {
     if (!s.taxRate.empty() && !isMoneyText(s.taxRate)) throw std::invalid_argument("tax rate");
     std::string name = paypal ? std::string() : formEncode(card_.name);
     std::string body;
-    // Room for the whole body at once: no growing copy of the card data is
-    // left behind in freed memory.
-    body.reserve(256 + store().vendorParams.size() + store().versionSuffix.size() + 3 * (s.email.size() + s.password.size()) +
-                 c.productList.size() + name.size() + 3 * (card_.number.size() + card_.expiry.size() + card_.ccv.size()) +
-                 3 * paypalSession_.size() + s.taxRate.size() + c.totalText.size());
+    body.reserve(orderSize(name.size() + card_.number.size() + card_.expiry.size() + card_.ccv.size() +
+                           paypalSession_.size() + s.taxRate.size()));
     body += "action=purchase";
-    body += store().vendorParams;
-    body += store().versionSuffix;
-    body += "&email=";
-    body += rawValue(s.email);
-    body += "&password=";
-    body += rawValue(s.password);
-    body += c.productList;
+    appendOrder(body);
     if (paypal) {
         body += "&paypal=yes&cardnum=";
         body += paypalSession_;
@@ -286,18 +299,9 @@ int CheckoutDialog::startPaypalSession(Window dialog) {
     commerce().checkoutOutcome = 0;
     std::string body;
     try {
-        const SessionState& s = session();
-        body.reserve(128 + store().vendorParams.size() + store().versionSuffix.size() +
-                     3 * (s.email.size() + s.password.size()) + commerce().productList.size() +
-                     commerce().totalText.size());
+        body.reserve(orderSize(0));
         body += "mode=setexp";
-        body += store().vendorParams;
-        body += store().versionSuffix;
-        body += "&email=";
-        body += rawValue(s.email);
-        body += "&password=";
-        body += rawValue(s.password);
-        body += commerce().productList;
+        appendOrder(body);
         body += "&curtype=USD&total=";
         body += commerce().totalText;
         ui().enable(dialog, IDC_CHECKOUT_PAYPAL_LOGIN, false);
