@@ -202,6 +202,9 @@ std::string CheckoutDialog::purchaseBody(bool paypal) const {
                            paypalSession_.size() + s.taxRate.size()));
     body += "action=purchase";
     appendOrder(body);
+    // The token (letters and digits) and the card fields (digits, checked by
+    // validateCardForm) are values rawValue leaves as they are; they go in
+    // directly, so that no further copy of the card is made.
     if (paypal) {
         body += "&paypal=yes&cardnum=";
         body += paypalSession_;
