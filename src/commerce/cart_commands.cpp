@@ -45,8 +45,7 @@ void addClicked(CommerceHost& host, const ProductEntry& entry) {
     const std::string price =
         !p.salePrice.empty() && parseAmount(p.salePrice) < parseAmount(p.price) ? p.salePrice : p.price;
     // The entry's code: the coupon applied to this product, perhaps just found.
-    const std::string coupon = selectedEntry() ? selectedEntry()->couponCode : std::string();
-    if (cartAdd(p.productId, p.name, price, coupon, p.cartCode, p.offerBundleId) != kCartAdded) return;
+    if (cartAdd(p.productId, p.name, price, entry.couponCode, p.cartCode, p.offerBundleId) != kCartAdded) return;
     host.showBuyCaption("Remove ($" + price + ")");
     commerce().removeMode = 1;
 
