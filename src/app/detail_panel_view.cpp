@@ -89,7 +89,12 @@ void refreshDetailPanel() {
     ui.setText(w, IDC_ORDER_LINK, model.orderText);
     ui.setText(w, IDC_PRODUCT_INFO, model.summary);
     ui.setText(w, IDC_SALE_LINE, model.saleLine);
-    ui.setText(w, IDC_ADD_TO_CART, model.buyCaption);
+    // A product in the cart shows the price its item is charged at.
+    std::string charged;
+    if (model.removeMode && cartItemPrice(c.selected.productId, charged) == 0)
+        ui.setText(w, IDC_ADD_TO_CART, "Remove ($" + charged + ")");
+    else
+        ui.setText(w, IDC_ADD_TO_CART, model.buyCaption);
     showPicture(model.pictureUrl);
 }
 

@@ -35,5 +35,8 @@ void downloadTick();
 // The main window's side of the download flow.
 class DownloadHost;
 DownloadHost& mainWindowDownloadHost();
+// The main window's side of the cart commands, coupons, the cart dialog and checkout.
+class CommerceHost;
+CommerceHost& mainWindowCommerceHost();
 
 }  // namespace orvane

@@ -11,6 +11,9 @@
 #include "base/text.h"
 #include "catalog/catalog_state.h"
 #include "commerce/cart.h"
+#include "commerce/cart_commands.h"
+#include "commerce/commerce_state.h"
+#include "commerce/coupons.h"
 #include "download/download_state.h"
 #include "download/flow.h"
 #include "net/store_request.h"
@@ -121,6 +124,33 @@ void openProductSupport() {
     if (isWebAddress(url)) ui().shellOpen(0, url);
 }
 
+// The cart's commands. While the cart dialog or checkout is open they are not
+// carried out: the cart those dialogs show must not change behind them. A
+// click on the Bundle Pricing box then leaves the box as it was.
+void cartCommand(int id) {
+    CommerceHost& host = mainWindowCommerceHost();
+    if (commerce().cartDialogsOpen) {
+        if (id == IDC_BUNDLE_PRICING) ui().check(mainWin(), id, !ui().isChecked(mainWin(), id));
+        return;
+    }
+    switch (id) {
+    case IDC_ADD_TO_CART:
+        addToCartClicked(host);
+        break;
+    case IDC_CHECKOUT:
+        checkoutClicked(host);
+        break;
+    case IDC_APPLY_COUPON:
+        applyCoupon(host);
+        break;
+    case IDC_BUNDLE_PRICING:
+        bundlePricingClicked(host);
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace
 
 bool isWebAddress(const std::string& text) {
@@ -135,13 +165,13 @@ bool mainWindowCommand(int id, int code) {
         ui().postQuit(0);
         return true;
     case IDC_LOGIN:
-        if (session().loginDialogOpen != 1) login();
+        if (session().loginDialogOpen != 1 && !commerce().cartDialogsOpen) login();
         return true;
     case IDC_LOGOUT:
-        logout();
+        if (!commerce().cartDialogsOpen) logout();
         return true;
     case IDC_EDIT_ACCOUNT:
-        if (session().loginDialogOpen != 1) editAccount();
+        if (session().loginDialogOpen != 1 && !commerce().cartDialogsOpen) editAccount();
         return true;
     case IDC_DOWNLOAD:
         downloadFile();
@@ -165,7 +195,7 @@ bool mainWindowCommand(int id, int code) {
     case IDC_CHECKOUT:
     case IDC_APPLY_COUPON:
     case IDC_BUNDLE_PRICING:
-        // Cart commands and coupons are carried out by the commerce screens.
+        cartCommand(id);
         return true;
     case IDC_CATEGORY_BOX:
         if (code == kCbnSelChange) categoryChanged();

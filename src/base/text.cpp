@@ -95,6 +95,15 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+void wipe(std::string& text) {
+    // Within its capacity the text grows without moving, so the bytes left
+    // from a longer earlier value are overwritten too.
+    text.resize(text.capacity());
+    volatile char* p = text.data();
+    for (std::size_t i = 0; i < text.size(); ++i) p[i] = '\0';
+    text.clear();
+}
+
 std::string toLower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

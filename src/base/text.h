@@ -40,6 +40,11 @@ std::int64_t parseInt64Decimal(const std::string& text);
 std::uint64_t parseUint64Decimal(const std::string& text);
 
 bool startsWith(const std::string& text, const std::string& prefix);
+
+// Overwrites every byte the text holds (its whole capacity) with zeros in a
+// way the compiler keeps, then empties it: for card data and request bodies
+// that must not outlive their use in memory.
+void wipe(std::string& text);
 std::string toLower(std::string text);
 
 }  // namespace orvane

@@ -15,12 +15,19 @@ namespace orvane {
 namespace {
 
 // Capacities of the CartItem fields.
-constexpr std::size_t kIdMax = 16, kNameMax = 100, kCouponMax = 16, kCartCodeMax = 2,
+constexpr std::size_t kIdMax = 16, kNameMax = 100, kPriceMax = 6, kCouponMax = 16, kCartCodeMax = 2,
                       kVendorIdMax = 6, kVendorNameMax = 50, kLinkedMax = 16;
 
 bool owned(const std::string& productId) {
     std::string record;
     return lookupPurchase(productId, record) == kOwned;
+}
+
+bool inCart(const std::string& productId) {
+    const std::string id = cutTo(productId, kIdMax);
+    for (const CartItem& item : commerce().cart)
+        if (!item.productId.empty() && item.productId == id) return true;
+    return false;
 }
 
 void fillVendor(CartItem& item) {
@@ -65,6 +72,9 @@ CartAddResult addBundle(const std::string& bundleId, const std::string& cartCode
         // would still count as free.
         if (memberId.empty()) continue;
         if (owned(memberId)) continue;
+        // One product never takes two slots (it would be charged twice): a
+        // member already in the cart keeps the slot it has, with its price.
+        if (inCart(memberId)) continue;
         const int slot = cartFirstFree();
         if (slot < 0) return kCartBundleNoRoom;
         CartItem& item = commerce().cart[static_cast<std::size_t>(slot)];
@@ -77,6 +87,7 @@ CartAddResult addBundle(const std::string& bundleId, const std::string& cartCode
             item.name = cutTo(record.name, kNameMax);
             item.price = price;  // money texts are kept whole
             item.linkedId = cutTo(bundleId, kLinkedMax);
+            item.bundleMember = true;
             item.tax = itemTax(item.price, session().taxRate);
             fillVendor(item);
             item.cartCode = cutTo(cartCode, kCartCodeMax);
@@ -120,9 +131,7 @@ CartAddResult cartAdd(const std::string& productId, const std::string& name, con
     if (productId.size() < 4 || name.size() < 4 || price.size() < 4) return kCartBadInput;
     // Slots hold the id cut to its capacity; compare in that form so that an
     // over-long id cannot be added twice.
-    const std::string id = cutTo(productId, kIdMax);
-    for (const CartItem& item : commerce().cart)
-        if (item.productId == id) return kCartAlreadyIn;
+    if (inCart(productId)) return kCartAlreadyIn;
     try {
         if (cartCount() >= kCartSlots - 1) return kCartFull;
         if (owned(productId)) return kCartOwned;
@@ -192,6 +201,50 @@ int cartRemove(const std::string& productId) {
     return result;
 }
 
+int cartRemoveBundleMembers(const std::string& bundleId) {
+    int result = 0;
+    for (CartItem& item : commerce().cart) {
+        if (!item.productId.empty() && item.bundleMember && item.linkedId == bundleId) {
+            item = CartItem{};
+            result = 1;
+        }
+    }
+    if (result && (!store().storeReady || cartCount() == 0)) commerce().cartFilled = false;
+    return result;
+}
+
+int cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode) {
+    if (price.size() < 4 || price.size() > kPriceMax) return 0;
+    for (CartItem& item : commerce().cart) {
+        if (item.productId.empty() || item.productId != productId) continue;
+        item.price = price;
+        item.couponCode = cutTo(couponCode, kCouponMax);
+        item.tax = itemTax(item.price, session().taxRate);
+        return 1;
+    }
+    return 0;
+}
+
+int cartItemPrice(const std::string& productId, std::string& out) {
+    for (const CartItem& item : commerce().cart) {
+        if (!item.productId.empty() && item.productId == productId) {
+            out = item.price;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+CartTotals cartTotals() {
+    CartTotals totals;
+    for (const CartItem& item : commerce().cart) {
+        if (item.productId.empty()) continue;
+        totals.subtotalCents += amountCents(item.price);
+        totals.taxCents += amountCents(item.tax);
+    }
+    return totals;
+}
+
 CartPresence cartState(const std::string& productId) {
     const std::string& vendorId = store().identity.vendorId;
     const bool bundle = isBundleId(productId);
@@ -212,6 +265,8 @@ void buildProductList() {
     commerce().productList = "&productlist=";
     for (const CartItem& item : commerce().cart) {
         if (item.productId.empty()) continue;
+        // The fourth field is the linked id when there is one: a product added
+        // with a bundle offer sends the offer's id, not its coupon code.
         commerce().productList += item.productId + "|" + formEncode(item.name) + "|" + item.price + "|" +
                          (item.linkedId.size() > 4 ? item.linkedId : item.couponCode) + "|" + item.tax + "|" +
                          item.vendorId + "|" + formEncode(item.vendorName) + "|" + item.cartCode + "*";

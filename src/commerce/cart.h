@@ -3,6 +3,7 @@
 // The slots are commerce().cart; a slot with an empty productId is free.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "catalog/product_record.h"
@@ -43,6 +44,28 @@ int cartLinkedId(const std::string& productId, std::string& out);
 // 0 and the product id and linked id of the first item with exactly this
 // name; 1 (outputs untouched) when there is none.
 int cartFindByName(const std::string& name, std::string& productId, std::string& linkedId);
+
+// Empties the slots that an earlier expansion of this bundle placed (its
+// members), leaving the products added on their own with the bundle as their
+// offer; 1 when something was removed.
+int cartRemoveBundleMembers(const std::string& bundleId);
+
+// Gives the first item of this product a new price and coupon code, with the
+// tax of the new price; the item keeps its slot and everything linked with it.
+// 1 done; 0 (cart unchanged) when the product has no item or the price does
+// not fit the item's price field (4 to 6 characters).
+int cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode);
+
+// 0 and out = the price charged for the first item of this product; 1 (out
+// untouched) when it is not in the cart.
+int cartItemPrice(const std::string& productId, std::string& out);
+
+// Sums over the filled slots, in cents.
+struct CartTotals {
+    std::int64_t subtotalCents = 0;
+    std::int64_t taxCents = 0;
+};
+CartTotals cartTotals();
 
 // Filled slots; 0 while the store is not ready.
 int cartCount();

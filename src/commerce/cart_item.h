@@ -15,6 +15,9 @@ struct CartItem {
     std::string vendorId;    // 6
     std::string vendorName;  // 50
     std::string linkedId;    // 16
+    // Placed by the expansion of the bundle named in linkedId (a member), not
+    // by an add of its own. Never sent.
+    bool bundleMember = false;
 };
 
 inline constexpr int kCartSlots = 20;

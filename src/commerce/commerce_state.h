@@ -16,9 +16,14 @@ struct CommerceState {
     std::string productList;
     std::int64_t subtotalCents = 0;  // the cart's subtotal in cents
     std::string totalText;
+    std::string taxText;             // the cart's tax sum, two decimals
     std::string checkoutReply;
     std::string summaryText;
     int checkoutOutcome = 0;
+    // While the cart dialog or checkout is open the main window stays
+    // enabled (its download timer keeps running); its commands that change
+    // the cart or the login are not carried out meanwhile.
+    bool cartDialogsOpen = false;
 };
 
 CommerceState& commerce();

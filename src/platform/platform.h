@@ -125,6 +125,7 @@ inline constexpr int kNmReturn = -4;
 inline constexpr int kLvnItemChanged = -101;
 inline constexpr int kCbnSelChange = 1;
 inline constexpr int kBnClicked = 0;
+inline constexpr int kEnChange = 0x300;
 
 // What the logic does to windows, by window and control id.
 class Ui {
@@ -140,8 +141,9 @@ public:
     virtual bool isChecked(Window w, int id) = 0;
     virtual void focus(Window w, int id) = 0;
     // Edit fields: the grey hint shown while the field is empty and not
-    // focused (ANSI text), and the most characters the field accepts.
+    // focused (ANSI text).
     virtual void setCueText(Window w, int id, const std::string& text) = 0;
+    // The most characters an edit field (or a combo box's edit) takes from typing or pasting.
     virtual void limitText(Window w, int id, int maxChars) = 0;
     // Gives a control a font of the screen's resolution (bold: weight 700);
     // the font lives as long as the program.
@@ -193,6 +195,11 @@ public:
     // Pictures.
     virtual void loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) = 0;
     virtual void drawPicture(const PictureRecord& picture, Window w, int id) = 0;
+    // Shows a bitmap resource, loaded at width x height, in a control at its
+    // top-left corner whenever the control is painted; pixels of the
+    // transparent colour (0xBBGGRR) let the background through. A bitmap that
+    // cannot be loaded shows nothing.
+    virtual void showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) = 0;
 };
 
 // The ports in use; set by WinMain or by a test.

@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "win32/activation.h"
@@ -73,6 +75,44 @@ LRESULT CALLBACK enterEditProc(HWND edit, UINT message, WPARAM wp, LPARAM lp) {
     return CallWindowProcA(old, edit, message, wp, lp);
 }
 
+const char kBitmapProp[] = "OrvaneBitmap";
+
+// A bitmap a control shows: loaded once into a memory device context, drawn
+// on every paint of the control, freed with the control.
+struct ControlBitmap {
+    HDC memory = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    int width = 0, height = 0;
+    COLORREF transparent = 0;
+    WNDPROC oldProc = nullptr;
+};
+
+LRESULT CALLBACK bitmapControlProc(HWND control, UINT message, WPARAM wp, LPARAM lp) {
+    auto* shown = static_cast<ControlBitmap*>(GetPropA(control, kBitmapProp));
+    const WNDPROC old = shown->oldProc;
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(control, &ps);
+        RECT area;
+        GetClientRect(control, &area);
+        FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
+        GdiTransparentBlt(dc, 0, 0, shown->width, shown->height, shown->memory, 0, 0, shown->width, shown->height,
+                          shown->transparent);
+        EndPaint(control, &ps);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropA(control, kBitmapProp);
+        SelectObject(shown->memory, shown->previous);
+        DeleteDC(shown->memory);
+        DeleteObject(shown->bitmap);
+        delete shown;
+    }
+    return CallWindowProcA(old, control, message, wp, lp);
+}
+
 }  // namespace
 
 void Win32Ui::setText(Window w, int id, const std::string& text) { SetDlgItemTextA(hwnd(w), id, text.c_str()); }
@@ -80,7 +120,10 @@ void Win32Ui::setText(Window w, int id, const std::string& text) { SetDlgItemTex
 std::string Win32Ui::getText(Window w, int id, int maxChars) {
     std::vector<char> buffer(static_cast<std::size_t>(maxChars) + 1, '\0');
     GetDlgItemTextA(hwnd(w), id, buffer.data(), maxChars + 1);
-    return buffer.data();
+    std::string text = buffer.data();
+    // A text read from a field (a card number) leaves no copy behind.
+    SecureZeroMemory(buffer.data(), buffer.size());
+    return text;
 }
 
 void Win32Ui::setTitle(Window w, const std::string& text) { SetWindowTextA(hwnd(w), text.c_str()); }
@@ -98,8 +141,6 @@ void Win32Ui::setCueText(Window w, int id, const std::string& text) {
     MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
     send(w, id, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(wide.data()));
 }
-
-void Win32Ui::limitText(Window w, int id, int maxChars) { send(w, id, EM_SETLIMITTEXT, maxChars); }
 
 void Win32Ui::setFont(Window w, int id, const std::string& face, int points, bool bold) {
     HDC screen = GetDC(nullptr);
@@ -123,6 +164,12 @@ void Win32Ui::setFont(Window w, int id, const std::string& face, int points, boo
         made.push_back({face, height, weight, font});
     }
     send(w, id, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void Win32Ui::limitText(Window w, int id, int maxChars) {
+    char kind[16] = {};
+    GetClassNameA(item(w, id), kind, sizeof kind);
+    send(w, id, lstrcmpiA(kind, "ComboBox") == 0 ? CB_LIMITTEXT : EM_LIMITTEXT, static_cast<WPARAM>(maxChars));
 }
 
 void Win32Ui::comboClear(Window w, int id) { send(w, id, CB_RESETCONTENT); }
@@ -291,6 +338,32 @@ void Win32Ui::drawPicture(const PictureRecord& picture, Window w, int id) {
         BitBlt(dc, picture.x, picture.y, picture.width, picture.height, static_cast<HDC>(picture.memoryDc), 0, 0,
                SRCCOPY);
     ReleaseDC(target, dc);
+}
+
+void Win32Ui::showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) {
+    HWND control = item(w, id);
+    if (!control || GetPropA(control, kBitmapProp)) return;
+    auto bitmap = static_cast<HBITMAP>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, width, height, 0));
+    if (!bitmap) return;
+    HDC controlDc = GetDC(control);
+    HDC memory = CreateCompatibleDC(controlDc);
+    ReleaseDC(control, controlDc);
+    if (!memory) {
+        DeleteObject(bitmap);
+        return;
+    }
+    auto* shown = new ControlBitmap;
+    shown->memory = memory;
+    shown->bitmap = bitmap;
+    shown->previous = SelectObject(memory, bitmap);
+    shown->width = width;
+    shown->height = height;
+    shown->transparent = static_cast<COLORREF>(transparent);
+    SetPropA(control, kBitmapProp, shown);
+    shown->oldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(bitmapControlProc)));
+    InvalidateRect(control, nullptr, TRUE);
 }
 
 }  // namespace orvane

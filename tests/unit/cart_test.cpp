@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "base/money.h"
 #include "commerce/cart.h"
 #include "fakes.h"
 
@@ -227,11 +228,70 @@ TEST_F(CartTest, BundleRunningOutOfSlotsKeepsTheMembersPlaced) {
     EXPECT_EQ(cartCount(), 20);
 }
 
-TEST_F(CartTest, MemberAlreadyInTheCartIsPlacedAgain) {
+TEST_F(CartTest, MemberAlreadyInTheCartKeepsItsSlotAndIsNotChargedTwice) {
     listBundleX();
-    addSingle("mem-a");
+    addSingle("mem-a");  // 10.00, on its own
     ASSERT_EQ(cartAdd("bndl-x", "Bundle X", "15.99", "", "US", ""), kCartAdded);
-    EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-a", "mem-a", "mem-b"}));
+    EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-a", "mem-b"}));
+    EXPECT_EQ(commerce().cart[0].price, "10.00") << "the existing slot stays as it was";
+    EXPECT_EQ(commerce().cart[0].linkedId, "");
+    EXPECT_EQ(commerce().cart[1].price, "4.79");
+
+    cartClear();
+    addSingle("mem-a");
+    addSingle("mem-b");
+    EXPECT_EQ(cartAdd("bndl-x", "Bundle X", "15.99", "", "US", ""), kCartBundleNothingPlaced)
+        << "every member already in the cart: nothing placed";
+    EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-a", "mem-b"}));
+}
+
+TEST_F(CartTest, RepriceChangesTheItemInPlaceAndKeepsWhatIsLinkedWithIt) {
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* price;
+        int result;
+    } cases[] = {
+        {"a product with a bundle offer", "prod-p", "24.99", 1},
+        {"a bundle member", "mem-b", "3.50", 1},
+        {"not in the cart", "prod-zz", "24.99", 0},
+        {"a price too long for the item", "prod-p", "1000.00", 0},
+        {"a price too short for the item", "prod-p", "5.0", 0},
+    };
+    for (const Case& c : cases) {
+        restart();
+        session().taxRate = "0.0825";
+        listBundleX();
+        addSingle("prod-p", "bndl-x");
+        cartAdd("bndl-x", "Bundle X", "15.99", "", "US", "");
+        const auto before = commerce().cart;
+        EXPECT_EQ(cartReprice(c.id, c.price, "UPG-1"), c.result) << c.what;
+        EXPECT_EQ(filledIds(), (std::vector<std::string>{"prod-p", "mem-a", "mem-b"})) << c.what;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const CartItem& item = commerce().cart[i];
+            if (c.result == 1 && item.productId == c.id) {
+                EXPECT_EQ(item.price, c.price) << c.what;
+                EXPECT_EQ(item.couponCode, "UPG-1") << c.what;
+                EXPECT_EQ(item.tax, itemTax(c.price, "0.0825")) << c.what;
+                EXPECT_EQ(item.linkedId, before[i].linkedId) << c.what;
+            } else {
+                EXPECT_EQ(item.price + item.couponCode + item.tax,
+                          before[i].price + before[i].couponCode + before[i].tax)
+                    << c.what << ": slot " << i;
+            }
+        }
+    }
+}
+
+TEST_F(CartTest, RemovingABundlesMembersLeavesTheProductsOfferedWithIt) {
+    listBundleX();
+    addSingle("prod-p", "bndl-x");
+    cartAdd("bndl-x", "Bundle X", "15.99", "", "US", "");
+    addSingle("prod-q", "bndl-x");
+    EXPECT_EQ(cartRemoveBundleMembers("bndl-x"), 1);
+    EXPECT_EQ(filledIds(), (std::vector<std::string>{"prod-p", "prod-q"}));
+    EXPECT_EQ(cartRemoveBundleMembers("bndl-x"), 0) << "no member left";
+    EXPECT_TRUE(commerce().cartFilled);
 }
 
 TEST_F(CartTest, RemovalTakesTheLinkedItems) {

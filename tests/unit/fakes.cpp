@@ -143,6 +143,8 @@ std::string FakeUi::comboItem(Window w, int id, int index) {
 void FakeUi::comboSelect(Window w, int id, int index) {
     Control& c = at(w, id);
     c.selectedItem = index >= 0 && index < static_cast<int>(c.items.size()) ? index : -1;
+    // An editable combo box shows the chosen entry in its edit field.
+    if (c.selectedItem >= 0) c.text = c.items[static_cast<std::size_t>(c.selectedItem)];
 }
 
 void FakeUi::listClear(Window w, int id) {
@@ -178,7 +180,13 @@ void FakeUi::progressRange(Window w, int id, int low, int high, int step) {
 
 int FakeUi::messageBox(Window owner, const char* text, const char* caption, unsigned style,
                        const AppMessageBoxParams* params) {
-    boxes.push_back({owner, text ? text : "", caption ? caption : "<null>", style, params != nullptr});
+    boxes.push_back({owner, text ? text : "", caption ? caption : "<null>", style, params != nullptr, {}, 0});
+    if (params) {
+        boxes.back().options = params->options;
+        if (params->useCustomCaptions)
+            for (int slot = 0; slot < kCaptionSlots; ++slot)
+                if (params->customCaptions[slot][0]) boxes.back().customCaptions[slot] = params->customCaptions[slot];
+    }
     if (boxAnswers.empty()) return 1;
     int answer = boxAnswers.front();
     boxAnswers.pop_front();

@@ -106,6 +106,7 @@ public:
         std::string fontFace;
         int fontPoints = 0;
         bool fontBold = false;
+        std::string bitmap;  // "resource widthxheight transparent" of showBitmap
     };
     struct Box {
         Window owner;
@@ -113,6 +114,8 @@ public:
         std::string caption;  // "<null>" when none was given
         unsigned style;
         bool withParams;
+        std::map<int, std::string> customCaptions;  // the non-empty ones, by caption slot
+        std::uint32_t options = 0;
     };
     struct DialogRun {
         int templateId;
@@ -209,6 +212,10 @@ public:
     void loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) override;
     std::vector<std::pair<Window, int>> picturesDrawn;  // (window, control) of every drawing
     void drawPicture(const PictureRecord&, Window w, int id) override { picturesDrawn.push_back({w, id}); }
+    void showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) override {
+        at(w, id).bitmap = std::to_string(resourceId) + " " + std::to_string(width) + "x" + std::to_string(height) +
+                           " " + std::to_string(transparent);
+    }
 
     static constexpr Window kDesktop = 1;
     static constexpr Window kMain = 100;

@@ -541,8 +541,7 @@ class Store:
                 return None, text_reply("Error: The cart could not be read. Please try again.")
             summed += price + tax
         if total is None or abs(total - summed) > Decimal("0.01"):
-            return None, text_reply("Error: The order total does not match the cart. "
-                                    "Please reopen checkout and try again.")
+            return None, text_reply("Error: Total mismatch")
         return items, None
 
     def _approve(self, account, items, payment: str, form: Form) -> Reply:
@@ -600,7 +599,11 @@ class Store:
             return text_reply(rule["reply"])
         if rule is None and not luhn_ok(number):
             return text_reply("Declined: invalid card number")
-        return self._approve(account, items, "card:" + number[-4:], form)
+        reply = self._approve(account, items, "card:" + number[-4:], form)
+        if rule is not None and rule.get("receipt"):
+            # An approval whose order reference runs on: a long receipt id after the number.
+            reply = text_reply(dec(reply.body) + "/" + rule["receipt"] * 4)
+        return reply
 
     # ----- PayPal -----
 

@@ -844,6 +844,9 @@ class CheckoutTest(StoreTestCase):
                  ("4000000000000341", "1230", lambda r: r == "no_serial"),
                  ("4000000000000259", "1230", lambda r: r == "approved"),
                  ("4242424242424241", "1230", lambda r: r == "Declined: invalid card number"),
+                 ("4000000000000010", "1230", lambda r: r == ""),
+                 ("4000000000000424", "1230",
+                  lambda r: r.startswith("approved|A10100/RCPT-") and len(r) > 200),
                  ("4111111111111111", "0119", lambda r: r == "Declined: card expired")]
         for card, expiry, check in cases:
             with self.subTest(card=card, expiry=expiry):
@@ -876,7 +879,7 @@ class CheckoutTest(StoreTestCase):
         cases = [
             ("unverified", dict(email="new@orvane.test", password="newpass12"),
              "Error: Please verify"),
-            ("wrong total", dict(total="$9.00"), "Error: The order total"),
+            ("wrong total", dict(total="$9.00"), "Error: Total mismatch"),
             ("wrong password", dict(password="wrongpass1"), "Error: Your Orvane login"),
             ("empty cart", dict(items=[]), "Error: Your cart is empty."),
             ("already owned", dict(email="demo@orvane.test", password="demopass1",

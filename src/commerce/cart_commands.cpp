@@ -1,0 +1,122 @@
+#include "commerce/cart_commands.h"
+
+#include <string>
+
+#include "base/money.h"
+#include "catalog/catalog_state.h"
+#include "catalog/product_record.h"
+#include "commerce/cart.h"
+#include "commerce/cart_dialog.h"
+#include "commerce/checkout.h"
+#include "commerce/commerce_host.h"
+#include "commerce/commerce_state.h"
+#include "commerce/coupons.h"
+#include "platform/message_box_styles.h"
+#include "platform/platform.h"
+#include "platform/window_handles.h"
+
+namespace orvane {
+
+namespace {
+
+const ProductEntry* selectedEntry() {
+    const CatalogState& c = catalog();
+    if (c.selectedIndex < 0 || c.selectedIndex >= static_cast<int>(c.products.size())) return nullptr;
+    return &c.products[static_cast<std::size_t>(c.selectedIndex)];
+}
+
+void showCheckoutCount(CommerceHost& host) {
+    host.showCheckoutCaption("Checkout (" + std::to_string(cartCount()) + ") Items");
+}
+
+void removeClicked(CommerceHost& host, const ProductEntry& entry) {
+    const SelectedProduct& p = catalog().selected;
+    if (cartRemove(p.productId) != 1) return;
+    // A coupon's price is shown again once the product is out of the cart.
+    const std::string& price = !entry.couponCode.empty() ? p.price : !p.salePrice.empty() ? p.salePrice : p.price;
+    host.showBuyCaption("Add to Cart ($" + price + ")");
+    commerce().removeMode = 0;
+}
+
+void addClicked(CommerceHost& host, const ProductEntry& entry) {
+    SelectedProduct& p = catalog().selected;
+    if (entry.couponCode.empty()) autoCoupon();
+    // The lower of the sale price and the price is charged.
+    const std::string price =
+        !p.salePrice.empty() && parseAmount(p.salePrice) < parseAmount(p.price) ? p.salePrice : p.price;
+    // The entry's code: the coupon applied to this product, perhaps just found.
+    if (cartAdd(p.productId, p.name, price, entry.couponCode, p.cartCode, p.offerBundleId) != kCartAdded) return;
+    host.showBuyCaption("Remove ($" + price + ")");
+    commerce().removeMode = 1;
+
+    // The offered bundle comes with the product only when the product itself
+    // was placed. A bundle placed before for this offer makes way for the new
+    // expansion; the product just added (linked with the bundle's id) stays.
+    if (!host.bundlePricingChecked() || p.offerBundleId.empty()) return;
+    cartRemoveBundleMembers(p.offerBundleId);
+    cartAdd(p.offerBundleId, p.offerBundleName, p.offerBundlePrice, "", p.offerBundleCartCode, "");
+}
+
+}  // namespace
+
+void addToCartClicked(CommerceHost& host) {
+    const ProductEntry* entry = selectedEntry();
+    if (!entry) return;
+    if (commerce().removeMode == 1)
+        removeClicked(host, *entry);
+    else
+        addClicked(host, *entry);
+    showCheckoutCount(host);
+}
+
+void bundlePricingClicked(CommerceHost& host) {
+    if (!host.bundlePricingChecked()) return;
+    const SelectedProduct& p = catalog().selected;
+    platform().ui->messageBox(windows().mainWindow,
+                              ("When you select Add to Cart we will also add " + p.offerBundleName +
+                               " at a discounted price of $" + p.offerBundlePrice + ". Note that if you remove " +
+                               p.name + " from your cart " + p.offerBundleName + " will also be removed.")
+                                  .c_str(),
+                              "Important Cart Information", kMbIconExclamation, nullptr);
+}
+
+void updateCartButtons(CommerceHost& host) {
+    const SelectedProduct& p = catalog().selected;
+    if (!p.productId.empty()) {
+        std::string price = !p.salePrice.empty() ? p.salePrice : p.price;
+        const CartPresence presence = cartState(p.productId);
+        if (presence == kInCart || presence == kInCartLinked) {
+            // The caption names the price the item is charged at.
+            cartItemPrice(p.productId, price);
+            host.showBuyCaption("Remove ($" + price + ")");
+            commerce().removeMode = 1;
+        } else {
+            host.showBuyCaption("Add to Cart ($" + price + ")");
+            commerce().removeMode = 0;
+        }
+    }
+    showCheckoutCount(host);
+}
+
+void checkoutClicked(CommerceHost& host) {
+    if (cartCount() == 0) return;
+    int result = 0;
+    {
+        // The main window stays usable while the two dialogs are open; its
+        // cart and login commands are not carried out until they are closed.
+        struct Guard {
+            Guard() { commerce().cartDialogsOpen = true; }
+            ~Guard() { commerce().cartDialogsOpen = false; }
+        } guard;
+        if (openCartDialog(host) != 1) {
+            updateCartButtons(host);
+            return;
+        }
+        std::string reply;
+        result = openCheckout(reply, host);
+    }
+    updateCartButtons(host);
+    if (result != 0) host.runStoreStartup();
+}
+
+}  // namespace orvane

@@ -1,0 +1,208 @@
+#include <string>
+#include <vector>
+
+#include "app/main_view.h"
+#include "app/main_window.h"
+#include "app/window_state.h"
+#include "cart_dialog_ids.h"
+#include "commerce/cart_commands.h"
+#include "commerce_fixture.h"
+#include "coupon_dialog_ids.h"
+#include "login_dialog_ids.h"
+#include "main_window_ids.h"
+
+namespace orvane::test {
+namespace {
+
+constexpr Window kMain = FakeUi::kMain;
+const std::string kCouponPath = "/orvanecoupon1.asp";
+
+// The cart commands as the main window carries them out, on its controls.
+class CartCommandsTest : public CommerceTest {
+protected:
+    int harbor = 0;
+
+    void SetUp() override {
+        CommerceTest::SetUp();
+        harbor = listHarbor();
+        // Rows of the list, each leading to its product.
+        for (std::size_t i = 0; i < catalog().products.size(); ++i) {
+            ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({catalog().products[i].name, "", ""});
+            windowState().rowProducts.push_back(static_cast<int>(i));
+        }
+        select(harbor);
+    }
+    void select(int index) {
+        ui.at(kMain, IDC_PRODUCT_LIST).selectedRow = index;
+        refreshDetailPanel();
+    }
+    void click(int id) { mainWindowCommand(id, kBnClicked); }
+    const std::string& text(int id) { return ui.text(kMain, id); }
+};
+
+TEST_F(CartCommandsTest, AddingAProductOnSaleChargesTheSalePriceAndRemoveTakesItOut) {
+    transport.reply(kCouponPath, "failed|We found no upgrade discount for this product.");
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($7.50)");
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(cartIds(), std::vector<std::string>{"harbor"});
+    EXPECT_EQ(commerce().cart[0].price, "7.50");
+    EXPECT_EQ(commerce().cart[0].linkedId, "bndl-harbordlc") << "the offer goes with the product";
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($7.50)");
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (1) Items");
+    EXPECT_TRUE(ui.enabled(kMain, IDC_CHECKOUT));
+    EXPECT_EQ(commerce().removeMode, 1);
+    EXPECT_TRUE(ui.boxes.empty()) << "a lookup that finds nothing says nothing";
+
+    click(IDC_ADD_TO_CART);
+    EXPECT_TRUE(cartIds().empty());
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($7.50)");
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (0) Items");
+    EXPECT_FALSE(ui.enabled(kMain, IDC_CHECKOUT));
+    EXPECT_EQ(commerce().removeMode, 0);
+}
+
+TEST_F(CartCommandsTest, TheSilentLookupFindsAnUpgradeBeforeTheAdd) {
+    transport.reply(kCouponPath, "success|5.25*UPG-HARBOR");
+    click(IDC_ADD_TO_CART);
+    ASSERT_EQ(transport.to(kCouponPath).size(), 1u);
+    EXPECT_EQ(transport.to(kCouponPath)[0].body,
+              "email=erin@orvane.test&password=emptypass&vendorid=tolstd&productid=harbor&coupon=auto"
+              "&version=2.11&tamo=2");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "We were able to locate an upgrade/bundle coupon for you. The new discounted price of $5.25 has been set "
+              "for the selected product.");
+    EXPECT_EQ(ui.boxes[0].caption, "Coupon Successfully Applied");
+    EXPECT_EQ(commerce().cart[0].price, "5.25") << "the lower price is charged";
+    EXPECT_EQ(commerce().cart[0].couponCode, "UPG-HARBOR");
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($5.25)");
+
+    // Removed and added again: the entry's code skips the lookup.
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($5.25)") << "a coupon's price is shown after a removal";
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(transport.to(kCouponPath).size(), 1u);
+    EXPECT_EQ(commerce().cart[0].couponCode, "UPG-HARBOR");
+}
+
+TEST_F(CartCommandsTest, ABundleShownAsAProductIsAddedWithoutALookup) {
+    select(harbor + 1);  // bndl-harbordlc
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(transport.to(kCouponPath).size(), 0u);
+    EXPECT_EQ(cartIds(), (std::vector<std::string>{"harbordlc1", "harbordlc2"}));
+}
+
+TEST_F(CartCommandsTest, BundlePricingPlacesTheProductAndTheMembersAndRemovalTakesThemAll) {
+    ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
+    click(IDC_BUNDLE_PRICING);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "When you select Add to Cart we will also add Harbor Lights Expansion Bundle at a discounted price of "
+              "$6.73. Note that if you remove Harbor Lights from your cart Harbor Lights Expansion Bundle will also be "
+              "removed.");
+    EXPECT_EQ(ui.boxes[0].caption, "Important Cart Information");
+    EXPECT_EQ(ui.boxes[0].style, kMbIconExclamation);
+
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(cartIds(), (std::vector<std::string>{"harbor", "harbordlc1", "harbordlc2"}))
+        << "the product just added stays";
+    EXPECT_EQ(commerce().cart[1].price, "3.74");
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (3) Items");
+
+    click(IDC_ADD_TO_CART);  // Remove
+    EXPECT_TRUE(cartIds().empty());
+
+    ui.at(kMain, IDC_BUNDLE_PRICING).checked = false;
+    click(IDC_BUNDLE_PRICING);
+    EXPECT_EQ(ui.boxes.size(), 1u) << "clearing the box says nothing";
+}
+
+TEST_F(CartCommandsTest, TheBundleStepRunsOnlyAfterTheProductWasPlacedAndReplacesOnlyAnEarlierExpansion) {
+    // A second product offering the same bundle.
+    const int lamp = listProduct("lamp", "Harbor Lamp", "6.00", "", "10|bndl-harbordlc");
+    ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({"Harbor Lamp", "", ""});
+    windowState().rowProducts.push_back(lamp);
+    ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
+    click(IDC_ADD_TO_CART);
+    select(lamp);
+    ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(cartIds(), (std::vector<std::string>{"harbor", "harbordlc1", "harbordlc2", "lamp"}))
+        << "harbor stays; the members are placed once";
+
+    // An add that is refused (the product is owned) brings no bundle.
+    cartClear();
+    session().purchases.push_back("lamp*Harbor Lamp*lamp.exe*1.0*100****US**6.00**A1");
+    commerce().removeMode = 0;
+    click(IDC_ADD_TO_CART);
+    EXPECT_TRUE(cartIds().empty());
+}
+
+TEST_F(CartCommandsTest, CaptionsNameThePriceTheItemIsChargedAt) {
+    // Harbor in the cart at a coupon's price: the panel and the buttons show
+    // that price, not the sale price.
+    ASSERT_EQ(cartAdd("harbor", "Harbor Lights", "5.00", "HARBOR5", "US", "bndl-harbordlc"), kCartAdded);
+    select(harbor + 2);
+    select(harbor);
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($5.00)");
+    updateCartButtons(mainWindowCommerceHost());
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($5.00)");
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (1) Items");
+
+    // Out of the cart, the sale price is preferred.
+    cartClear();
+    updateCartButtons(mainWindowCommerceHost());
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($7.50)");
+    EXPECT_EQ(commerce().removeMode, 0);
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (0) Items");
+    EXPECT_FALSE(ui.enabled(kMain, IDC_CHECKOUT));
+}
+
+TEST_F(CartCommandsTest, CheckoutWithAnEmptyCartDoesNothingAndClosingTheCartRefreshesTheCaptions) {
+    click(IDC_CHECKOUT);
+    EXPECT_TRUE(ui.dialogs.empty());
+
+    cartAdd("harbor", "Harbor Lights", "7.50", "", "US", "bndl-harbordlc");
+    ui.dialogScripts[IDD_CART] = [](Window d, DialogLogic& logic) {
+        logic.onCommand(d, IDC_CART_REMOVE, kBnClicked);
+        logic.onCommand(d, IDC_CART_CLOSE, kBnClicked);
+        return 0;
+    };
+    click(IDC_CHECKOUT);
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs[0].templateId, IDD_CART);
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (0) Items");
+    EXPECT_FALSE(ui.enabled(kMain, IDC_CHECKOUT));
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($7.50)");
+    EXPECT_FALSE(commerce().cartDialogsOpen);
+}
+
+TEST_F(CartCommandsTest, CartAndLoginCommandsWaitWhileTheCartDialogIsOpen) {
+    cartAdd("prod-x", "Product X", "3.00", "", "US", "");
+    select(harbor);
+    const std::vector<std::string> before = cartIds();
+    transport.requests.clear();
+    ui.dialogScripts[IDD_CART] = [this](Window d, DialogLogic& logic) {
+        EXPECT_TRUE(commerce().cartDialogsOpen);
+        ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;  // the click ticked it
+        for (int id : {IDC_ADD_TO_CART, IDC_APPLY_COUPON, IDC_BUNDLE_PRICING, IDC_CHECKOUT, IDC_LOGIN, IDC_LOGOUT,
+                       IDC_EDIT_ACCOUNT})
+            EXPECT_TRUE(mainWindowCommand(id, kBnClicked)) << id;
+        logic.onCommand(d, IDC_CART_CLOSE, kBnClicked);
+        return 0;
+    };
+    click(IDC_CHECKOUT);
+    EXPECT_EQ(cartIds(), before);
+    EXPECT_TRUE(ui.boxes.empty()) << "no question, no bundle notice, no logout question";
+    EXPECT_EQ(ui.dialogs.size(), 1u) << "no second cart dialog, no login dialog";
+    EXPECT_TRUE(transport.requests.empty());
+    EXPECT_FALSE(ui.at(kMain, IDC_BUNDLE_PRICING).checked) << "the box is left as it was";
+    EXPECT_TRUE(session().loggedIn);
+
+    // Closed: the commands work again.
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(cartIds().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvane::test
