@@ -15,6 +15,7 @@
 #include "download/flow.h"
 #include "net/store_request.h"
 #include "net/store_state.h"
+#include "notify/notification.h"
 #include "platform/message_box_styles.h"
 #include "platform/settings.h"
 #include "platform/window_handles.h"
@@ -193,7 +194,11 @@ void loadLogo() {
 void mainWindowFirstPaint() {
     if (windowState().notificationsChecked) return;
     windowState().notificationsChecked = true;
-    // The store notification is looked at here once the notification screen exists.
+    ui().postToSelf(mainWin(), kCheckNotifications);
+}
+
+void mainWindowOwnMessage(int message) {
+    if (message == kCheckNotifications) checkStoreNotification(mainWin());
 }
 
 }  // namespace orvane

@@ -38,4 +38,8 @@ std::uint64_t parseUint64Decimal(const std::string& text);
 bool startsWith(const std::string& text, const std::string& prefix);
 std::string toLower(std::string text);
 
+// Every line break as CR LF, the only break a multi-line edit shows: a bare
+// LF and a bare CR each become CR LF, a CR LF stays one break.
+std::string crlfLineBreaks(const std::string& text);
+
 }  // namespace orvane

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/store_startup.h"
 #include "win32/activation.h"
+#include "win32/win32_ui.h"
 
 namespace orvane {
 
@@ -45,12 +46,20 @@ void paint(HWND window) {
     blit(areaDc, windowState().productPicture, windowState().productPicture.x, windowState().productPicture.y);
     ReleaseDC(pictureArea, areaDc);
     blit(dc, windowState().logoPicture, 10, 4);
-    mainWindowFirstPaint();
     EndPaint(window, &ps);
+    mainWindowFirstPaint();
 }
 
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     windows().mainWindow = reinterpret_cast<Window>(window);
+    if (message >= kOwnMessageFirst && message <= kOwnMessageLast) {
+        // Posted messages come before paints: what the window has pending
+        // (its controls, after its own first paint) is painted first, so
+        // that a slow store request or a dialog starts on a whole window.
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        mainWindowOwnMessage(static_cast<int>(message - kOwnMessageFirst));
+        return TRUE;
+    }
     switch (message) {
     case WM_INITDIALOG: {
         HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP_ICON));

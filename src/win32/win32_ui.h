@@ -5,6 +5,11 @@
 
 namespace orvane {
 
+// A window's own messages (Ui::postToSelf): message n is WM_APP + n.
+inline constexpr unsigned kOwnMessageFirst = 0x8000;  // WM_APP
+inline constexpr unsigned kOwnMessageLast = 0xBFFF;
+inline unsigned ownMessage(int message) { return kOwnMessageFirst + static_cast<unsigned>(message); }
+
 class Win32Ui : public Ui {
 public:
     void setText(Window w, int id, const std::string& text) override;
@@ -43,6 +48,8 @@ public:
     int runDialog(int templateId, Window owner, DialogLogic& logic) override;
     void endDialog(Window dialog, int result) override;
     Window parentOf(Window w) override;
+    void setWindowIcon(Window w, int iconId) override;
+    void postToSelf(Window w, int message) override;
     Window desktop() override;
     void centerOver(Window w, Window over) override;
     void enterPresses(Window dialog, int editId, int buttonId) override;

@@ -830,11 +830,17 @@ class WineTestCase(unittest.TestCase):
     trusted = True
     artifact_dir = "e2e"
     program_name = "OrvanePurchase.exe"
+    # The store's notification appears over the main window after its first paint, as a modal
+    # dialog. Only the tests that are about it (or set it up themselves) see it; for every other
+    # test the store answers the notification request with an empty reply.
+    notifications = False
 
     def setUp(self):
         self.session = session()
         self.store = self.session.store
         self.store.reset()
+        if not self.notifications:
+            self.store.control("/__demo/notify?mode=empty")
         self.name = ".".join(self.id().split(".")[-2:])
         self.artifacts = ARTIFACTS / self.artifact_dir
         self.artifacts.mkdir(parents=True, exist_ok=True)
