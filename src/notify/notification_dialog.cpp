@@ -9,10 +9,6 @@
 
 namespace orvane {
 
-namespace {
-constexpr int kCancelCommand = 2;  // IDCANCEL: Esc or the close box
-}  // namespace
-
 void NotificationDialog::onInit(Window dialog) {
     Ui& ui = *platform().ui;
     ui.setWindowIcon(dialog, IDI_APP_ICON);
@@ -47,7 +43,7 @@ bool NotificationDialog::onCommand(Window dialog, int id, int code) {
                           "Notifications", kMbIconExclamation, nullptr);
         return true;
     case IDC_NOTIFY_CONTINUE:
-    case kCancelCommand:
+    case kIdCancel:  // Esc or the close box
         finish(dialog);
         return true;
     default:

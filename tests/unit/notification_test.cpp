@@ -16,7 +16,6 @@ namespace orvane::test {
 namespace {
 
 constexpr Window W = FakeUi::kMain;
-constexpr int kCancelCommand = 2;  // IDCANCEL
 const char kNotifyPath[] = "/orvanepurchase1.asp";
 const char kRemembered[] = "tolstdnotifyid";
 const char kNotice[] =
@@ -216,8 +215,8 @@ TEST_F(NotificationDialogTest, ContinueEscAndTheCloseBoxStoreTheIdOnlyWhenTicked
     struct Case {
         int command;
         bool ticked;
-    } cases[] = {{IDC_NOTIFY_CONTINUE, true}, {IDC_NOTIFY_CONTINUE, false}, {kCancelCommand, true},
-                 {kCancelCommand, false}};
+    } cases[] = {{IDC_NOTIFY_CONTINUE, true}, {IDC_NOTIFY_CONTINUE, false}, {kIdCancel, true},
+                 {kIdCancel, false}};
     for (const Case& c : cases) {
         restart();
         makeStoreReady();
