@@ -10,8 +10,10 @@ namespace orvane {
 bool mainWindowCommand(int id, int code);
 bool mainWindowNotify(int id, int code);
 void mainWindowTimer(int id);
-// Fetches the vendor logo in plain mode and places it at (10, 4).
+// Fetches the vendor logo in plain mode and places it at (10, 4), in pixels
+// at 96 per inch: placeLogo() puts it there at the window's resolution.
 void loadLogo();
+void placeLogo();
 // The first paint (only the first one does something): posts the store
 // notification check, so that the fetch and its dialog run from the message
 // loop on a painted window, not between BeginPaint and EndPaint.
