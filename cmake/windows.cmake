@@ -32,3 +32,23 @@ foreach(src ${E2E_TOOL_SOURCES})
   target_link_libraries(${name} PRIVATE ${WIN_LIBS})
   target_link_options(${name} PRIVATE ${STATIC_FLAGS})
 endforeach()
+
+# The installer, OrvanePurchase-Setup-VERSION.exe beside the program, built with makensis (Debian's
+# nsis package) from installer/orvane.nsi whenever the program changes. A vendor's release build
+# (its own store host and ports) gets its own installer the same way.
+find_program(MAKENSIS makensis)
+if(MAKENSIS)
+  set(ORVANE_SETUP ${CMAKE_BINARY_DIR}/OrvanePurchase-Setup-${PROJECT_VERSION}.exe)
+  add_custom_command(
+    OUTPUT ${ORVANE_SETUP}
+    COMMAND ${MAKENSIS} -V2 -NOCD
+            -DVERSION=${PROJECT_VERSION} "-DPUBLISHER=${ORVANE_PUBLISHER}" "-DPRODUCT=${ORVANE_PRODUCT_NAME}"
+            -DPROGRAM=$<TARGET_FILE:OrvanePurchase> -DICON=${CMAKE_SOURCE_DIR}/res/orvane.ico
+            -DOUTFILE=${ORVANE_SETUP} ${CMAKE_SOURCE_DIR}/installer/orvane.nsi
+    DEPENDS OrvanePurchase ${CMAKE_SOURCE_DIR}/installer/orvane.nsi ${CMAKE_SOURCE_DIR}/res/orvane.ico
+    COMMENT "Building the installer ${ORVANE_SETUP}"
+    VERBATIM)
+  add_custom_target(installer ALL DEPENDS ${ORVANE_SETUP})
+else()
+  message(STATUS "makensis not found (Debian package nsis): no installer target")
+endif()

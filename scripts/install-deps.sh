@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs on Debian:
 # the native toolchain and GoogleTest, mingw-w64, Wine, Xvfb, ImageMagick
-# (screenshots), OpenSSL (the demo store's certificates), Python 3 and curl.
+# (screenshots), OpenSSL (the demo store's certificates), NSIS (the installer),
+# Python 3 and curl.
 set -euo pipefail
 
 packages=(cmake make g++ googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64 mingw-w64-tools
-          wine wine64 xvfb x11-utils imagemagick openssl python3 curl procps iproute2)
+          wine wine64 xvfb x11-utils imagemagick openssl nsis python3 curl procps iproute2)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,8 @@ WindowState& windowState() {
 }
 
 AgentState& state() {
-    static AgentState whole{windows(), store(), session(), catalog(), commerce(), downloads(), windowState()};
+    static AgentState whole{windows(), store(), session(), catalog(), commerce(), downloads(), windowState(),
+                             notifications()};
     return whole;
 }
 
@@ -33,6 +34,7 @@ void resetAgentState() {
     catalog() = CatalogState{};
     commerce() = CommerceState{};
     windowState() = WindowState{};
+    notifications() = NotifyState{};
 }
 
 }  // namespace orvane

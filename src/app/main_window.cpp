@@ -18,6 +18,8 @@
 #include "download/flow.h"
 #include "net/store_request.h"
 #include "net/store_state.h"
+#include "notify/notification.h"
+#include "platform/dpi.h"
 #include "platform/message_box_styles.h"
 #include "platform/settings.h"
 #include "platform/window_handles.h"
@@ -225,14 +227,23 @@ void loadLogo() {
     std::string bytes = fetchPlain(url);
     windowState().logoPicture.owner = windows().mainWindow;
     ui().loadPicture(bytes, windows().mainWindow, windowState().logoPicture);
-    windowState().logoPicture.x = 10;
-    windowState().logoPicture.y = 4;
+    placeLogo();
+}
+
+void placeLogo() {
+    const int dpi = ui().dpi(mainWin());
+    windowState().logoPicture.x = scaleToDpi(10, dpi);
+    windowState().logoPicture.y = scaleToDpi(4, dpi);
 }
 
 void mainWindowFirstPaint() {
     if (windowState().notificationsChecked) return;
     windowState().notificationsChecked = true;
-    // The store notification is looked at here once the notification screen exists.
+    ui().postToSelf(mainWin(), kCheckNotifications);
+}
+
+void mainWindowOwnMessage(int message) {
+    if (message == kCheckNotifications) checkStoreNotification(mainWin());
 }
 
 }  // namespace orvane

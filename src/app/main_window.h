@@ -10,10 +10,17 @@ namespace orvane {
 bool mainWindowCommand(int id, int code);
 bool mainWindowNotify(int id, int code);
 void mainWindowTimer(int id);
-// Fetches the vendor logo in plain mode and places it at (10, 4).
+// Fetches the vendor logo in plain mode and places it at (10, 4), in pixels
+// at 96 per inch: placeLogo() puts it there at the window's resolution.
 void loadLogo();
-// Runs once, on the first paint: the store notification check.
+void placeLogo();
+// The first paint (only the first one does something): posts the store
+// notification check, so that the fetch and its dialog run from the message
+// loop on a painted window, not between BeginPaint and EndPaint.
 void mainWindowFirstPaint();
+// The main window's own messages (Ui::postToSelf).
+enum MainWindowMessage : int { kCheckNotifications = 1 };
+void mainWindowOwnMessage(int message);
 // Only web addresses are opened for product support.
 bool isWebAddress(const std::string& text);
 

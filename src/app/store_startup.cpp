@@ -6,6 +6,7 @@
 #include "main_window_ids.h"
 #include "app/main_view.h"
 #include "app/panel_mode.h"
+#include "platform/dpi.h"
 #include "platform/message_box_styles.h"
 #include "platform/settings.h"
 #include "catalog/catalogue.h"
@@ -125,9 +126,10 @@ void runStoreStartup() {
     ui.listClear(w, IDC_PRODUCT_LIST);
     if (!windowState().listPrepared) {
         ui.listSetExtendedStyle(w, IDC_PRODUCT_LIST, 0x21);
-        ui.listAddColumn(w, IDC_PRODUCT_LIST, "Product", 380);
-        ui.listAddColumn(w, IDC_PRODUCT_LIST, "Category", 98);
-        ui.listAddColumn(w, IDC_PRODUCT_LIST, "Price", 62);
+        const int dpi = ui.dpi(w);
+        ui.listAddColumn(w, IDC_PRODUCT_LIST, "Product", scaleToDpi(380, dpi));
+        ui.listAddColumn(w, IDC_PRODUCT_LIST, "Category", scaleToDpi(98, dpi));
+        ui.listAddColumn(w, IDC_PRODUCT_LIST, "Price", scaleToDpi(62, dpi));
     }
 
     for (int i = 0; i < catalog().productCount && i < static_cast<int>(catalog().catalogue.size()); ++i)

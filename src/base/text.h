@@ -47,4 +47,8 @@ bool startsWith(const std::string& text, const std::string& prefix);
 void wipe(std::string& text);
 std::string toLower(std::string text);
 
+// Every line break as CR LF, the only break a multi-line edit shows: a bare
+// LF and a bare CR each become CR LF, a CR LF stays one break.
+std::string crlfLineBreaks(const std::string& text);
+
 }  // namespace orvane

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/dpi.h"
+
 namespace orvane {
 
 namespace {
@@ -102,13 +104,16 @@ int mulDiv(int number, int numerator, int denominator) {
 }
 
 int messageWidthLimit(const BoxMetrics& metrics, bool newerLook, bool withIcon) {
-    int limit = newerLook ? metrics.screenWidth / 2 - 10 : metrics.screenWidth / 2 + 80;
-    if (withIcon) limit -= metrics.iconWidth + 16;
+    const int half = metrics.screenWidth / 2;
+    int limit = newerLook ? half - scaleToDpi(10, metrics.dpi) : half + scaleToDpi(80, metrics.dpi);
+    if (withIcon) limit -= metrics.iconWidth + scaleToDpi(16, metrics.dpi);
     return std::max(limit, 1);
 }
 
 void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasurer& measure,
                const StringLoader& loadString, BoxTemplate& box) {
+    // Margins and gaps: pixels at 96 per inch, at the screen's resolution.
+    const auto px = [&m](int pixels) { return scaleToDpi(pixels, m.dpi); };
     box.message = cut(request.text, kMaxBoxTextChars);
     box.caption = cut(request.caption, kMaxBoxTextChars);
     const ButtonSet& set = buttonSetFor(request.style);
@@ -134,7 +139,7 @@ void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasure
     box.captions = buttonCaptions(request.style, request.params, loadString);
     for (const CaptionEntry& entry : kCaptionTable)
         box.captionWidths[entry.slot] =
-            std::max(measure.line(box.captions[entry.slot]).width + 20, box.minButtonWidth);
+            std::max(measure.line(box.captions[entry.slot]).width + px(20), box.minButtonWidth);
 
     // 4 and 5. The message, measured within its width limit.
     box.iconBits = iconFor(request.style);
@@ -143,19 +148,19 @@ void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasure
     const int lineHeight = measure.line("My").height;
 
     // 6. Message and dialog rectangles.
-    PixelRect msg{16, newer ? 32 : 16, text.width + 28, text.height + (newer ? 61 : 29)};
-    int width = text.width + 28 + (newer ? 16 : 0);
-    int height = std::max(msg.height() + 16, 70);
+    PixelRect msg{px(16), px(newer ? 32 : 16), text.width + px(28), text.height + px(newer ? 61 : 29)};
+    int width = text.width + px(28) + (newer ? px(16) : 0);
+    int height = std::max(msg.height() + px(16), px(70));
 
     // 7. The icon moves the message to its right.
     box.items.clear();
     box.iconRect = {};
     if (withIcon) {
-        const int inset = newer ? 24 : 8;
+        const int inset = px(newer ? 24 : 8);
         msg.left += inset + m.iconWidth;
         msg.right += inset + m.iconWidth;
-        width = msg.right + (newer ? 24 : 8);
-        box.iconRect = {inset, inset, m.iconWidth + (newer ? 26 : 10), m.iconHeight + (newer ? 26 : 10)};
+        width = msg.right + px(newer ? 24 : 8);
+        box.iconRect = {inset, inset, m.iconWidth + px(newer ? 26 : 10), m.iconHeight + px(newer ? 26 : 10)};
         if (newer && text.height > lineHeight) {
             const int up = msg.top - inset;
             msg.top -= up;
@@ -171,29 +176,30 @@ void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasure
 
     // 9. The button row below message and icon.
     const int below = std::max(msg.bottom, withIcon ? box.iconRect.bottom : 0);
-    const int rowTop = below + ((withIcon || box.hasBackground) ? 14 : 5);
+    const int rowTop = below + px((withIcon || box.hasBackground) ? 14 : 5);
     const int rowBottom = rowTop + box.buttonHeight;
-    int rowWidth = 6 * (set.count - 1);
+    const int gap = px(6);
+    int rowWidth = gap * (set.count - 1);
     for (int i = 0; i < set.count; ++i) rowWidth += box.captionWidths[set.buttons[i].slot];
     // The box keeps its minimum height of 70 pixels below a short row too.
-    height = std::max(height, rowBottom + 12);
-    width = std::max(width, rowWidth + 32);
+    height = std::max(height, rowBottom + px(12));
+    width = std::max(width, rowWidth + px(32));
 
     // 10. The buttons, left to right; the first is the default.
-    int x = box.rightButtons ? width - rowWidth - 16 : (width - rowWidth) / 2;
+    int x = box.rightButtons ? width - rowWidth - px(16) : (width - rowWidth) / 2;
     for (int i = 0; i < set.count; ++i) {
         const BoxButton& button = set.buttons[i];
         const int buttonWidth = box.captionWidths[button.slot];
         box.addItem(makeItem(button.id, kButtonClass, i == 0 ? kDefaultPushButtonStyle : kPushButtonStyle,
                              box.captions[button.slot], {x, rowTop, x + buttonWidth, rowBottom}));
-        x += buttonWidth + 6;
+        x += buttonWidth + gap;
     }
     box.defaultButtonId = set.buttons[0].id;
-    const int rowRight = x - 6;
+    const int rowRight = x - gap;
 
     // 11. Margins of 16 round the row, then everything in dialog units.
-    width = std::max(width, rowRight + 16);
-    height = std::max(height, rowBottom + 16);
+    width = std::max(width, rowRight + px(16));
+    height = std::max(height, rowBottom + px(16));
     box.widthPx = width;
     box.heightPx = height;
     box.x = 0;

@@ -76,6 +76,10 @@ struct BoxMetrics {
     int iconWidth = 32;      // SM_CXICON, SM_CYICON
     int iconHeight = 32;
     std::uint32_t windowColour = 0xFFFFFF;  // COLOR_WINDOW as RGB: the newer look's band
+    // Pixels per logical inch of the screen. The layout's own margins and
+    // gaps are pixels at 96 and grow with it (16 is 24 at 144); the base
+    // units, icon and text sizes come from the screen already scaled.
+    int dpi = 96;
 };
 
 struct TextExtent {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "orvane_config.h"
+
 namespace orvane {
 
 struct StoreIdentity {
@@ -19,7 +21,8 @@ struct StoreState {
     std::string vendorParams;
     std::string currencySymbol;
     std::string versionSuffix = "&version=2.11&tamo=2";
-    std::string versionText = " (Version 2.0.2.9";
+    // The title's tail, without a closing parenthesis: " (Version 2.0.2.9".
+    std::string versionText = std::string(" (Version ") + config::version;
     // Set by the vendor login; until then every store request refuses.
     bool storeReady = false;
 };

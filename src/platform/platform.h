@@ -180,6 +180,13 @@ public:
     virtual int runDialog(int templateId, Window owner, DialogLogic& logic) = 0;
     virtual void endDialog(Window dialog, int result) = 0;
     virtual Window parentOf(Window w) = 0;  // null when none
+    // The window's big and small icon, from an icon resource of the program.
+    virtual void setWindowIcon(Window w, int iconId) = 0;
+    // Posts one of the window's own messages (numbered from 0). It arrives
+    // through the message loop, after the paints the window has pending.
+    virtual void postToSelf(Window w, int message) = 0;
+    // Pixels per logical inch of the screen the window is on (96 at 100 %).
+    virtual int dpi(Window w) = 0;
     virtual Window desktop() = 0;
     virtual void centerOver(Window w, Window over) = 0;
     // Makes Enter in an edit field press a button of the same dialog.

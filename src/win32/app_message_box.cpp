@@ -65,6 +65,10 @@ BoxMetrics screenMetrics() {
     m.iconWidth = GetSystemMetrics(SM_CXICON);
     m.iconHeight = GetSystemMetrics(SM_CYICON);
     m.windowColour = GetSysColor(COLOR_WINDOW);
+    // The resolution those system metrics are given at.
+    HDC screen = GetDC(nullptr);
+    m.dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
     return m;
 }
 

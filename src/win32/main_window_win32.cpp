@@ -9,27 +9,64 @@
 #include "app/main_window.h"
 #include "app/store_startup.h"
 #include "win32/activation.h"
+#include "win32/picture_loader.h"
+#include "win32/win32_ui.h"
 
 namespace orvane {
 
 namespace {
 
-// The two fonts live as long as the process.
+// The two fonts live as long as the process (or until the window moves to a
+// screen of another resolution).
 HFONT g_titleFont = nullptr;
 HFONT g_saleFont = nullptr;
+int g_dpi = 96;  // the resolution the window's own sizes were made for
+
+constexpr UINT kWmDpiChanged = 0x02E0;  // WM_DPICHANGED (Windows 8.1)
 
 HFONT arial(int points, int weight, int resolution) {
     return CreateFontA(-MulDiv(points, resolution, 72), 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 }
 
-void createFonts(HWND window) {
-    HDC screen = GetDC(nullptr);
-    int resolution = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+void createFonts(HWND window, int resolution) {
+    HFONT oldTitle = g_titleFont, oldSale = g_saleFont;
     g_titleFont = arial(10, FW_BOLD, resolution);
     SendDlgItemMessageA(window, IDC_PRODUCT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(g_titleFont), TRUE);
     g_saleFont = arial(11, FW_NORMAL, resolution);
     SendDlgItemMessageA(window, IDC_SALE_LINE, WM_SETFONT, reinterpret_cast<WPARAM>(g_saleFont), TRUE);
+    if (oldTitle) DeleteObject(oldTitle);
+    if (oldSale) DeleteObject(oldSale);
+}
+
+// Where Windows rescales a dialog that moves to a screen of another
+// resolution (per-monitor v2), it is to leave the fonts of these two
+// controls alone: the window makes them itself, for the new resolution.
+void keepOwnFonts(HWND window) {
+    using ControlDpiBehavior = BOOL(WINAPI*)(HWND, int, int);
+    static const auto setBehavior = reinterpret_cast<ControlDpiBehavior>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetDialogControlDpiChangeBehavior")));
+    constexpr int kDisableFontUpdate = 1;  // DCDC_DISABLE_FONTUPDATE
+    if (!setBehavior) return;
+    for (int id : {IDC_PRODUCT_TITLE, IDC_SALE_LINE})
+        setBehavior(GetDlgItem(window, id), kDisableFontUpdate, kDisableFontUpdate);
+}
+
+// The window moved to a screen of another resolution: its own fonts, list
+// columns and pictures follow; the template's controls Windows rescales.
+void changeDpi(HWND window, int dpi) {
+    if (dpi <= 0 || dpi == g_dpi) return;
+    createFonts(window, dpi);
+    HWND list = GetDlgItem(window, IDC_PRODUCT_LIST);
+    for (int column = 0;; ++column) {
+        const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0));
+        if (width <= 0) break;
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(MulDiv(width, dpi, g_dpi), 0));
+    }
+    rescalePicture(windowState().logoPicture, g_dpi, dpi);
+    rescalePicture(windowState().productPicture, g_dpi, dpi);
+    g_dpi = dpi;
+    placeLogo();
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void blit(HDC target, const PictureRecord& picture, int x, int y) {
@@ -44,13 +81,21 @@ void paint(HWND window) {
     HDC areaDc = GetDC(pictureArea);
     blit(areaDc, windowState().productPicture, windowState().productPicture.x, windowState().productPicture.y);
     ReleaseDC(pictureArea, areaDc);
-    blit(dc, windowState().logoPicture, 10, 4);
-    mainWindowFirstPaint();
+    blit(dc, windowState().logoPicture, windowState().logoPicture.x, windowState().logoPicture.y);
     EndPaint(window, &ps);
+    mainWindowFirstPaint();
 }
 
 INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     windows().mainWindow = reinterpret_cast<Window>(window);
+    if (message >= kOwnMessageFirst && message <= kOwnMessageLast) {
+        // Posted messages come before paints: what the window has pending
+        // (its controls, after its own first paint) is painted first, so
+        // that a slow store request or a dialog starts on a whole window.
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        mainWindowOwnMessage(static_cast<int>(message - kOwnMessageFirst));
+        return TRUE;
+    }
     switch (message) {
     case WM_INITDIALOG: {
         HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_APP_ICON));
@@ -59,10 +104,15 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
             SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         }
         runStoreStartup();
-        createFonts(window);
+        g_dpi = windowDpi(window);
+        createFonts(window, g_dpi);
+        keepOwnFonts(window);
         loadLogo();
         return FALSE;
     }
+    case kWmDpiChanged:
+        changeDpi(window, HIWORD(wp));
+        return FALSE;  // the dialog manager resizes the window and its template's controls
     case WM_PAINT:
         paint(window);
         return TRUE;

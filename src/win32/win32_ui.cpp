@@ -268,6 +268,29 @@ int Win32Ui::runDialog(int templateId, Window owner, DialogLogic& logic) {
 
 void Win32Ui::endDialog(Window dialog, int result) { EndDialog(hwnd(dialog), result); }
 Window Win32Ui::parentOf(Window w) { return reinterpret_cast<Window>(GetParent(hwnd(w))); }
+
+void Win32Ui::setWindowIcon(Window w, int iconId) {
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconId));
+    if (!icon) return;
+    SendMessageA(hwnd(w), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(hwnd(w), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+}
+
+void Win32Ui::postToSelf(Window w, int message) { PostMessageA(hwnd(w), ownMessage(message), 0, 0); }
+
+int windowDpi(void* window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    if (dpiForWindow && window)
+        if (UINT dpi = dpiForWindow(static_cast<HWND>(window))) return static_cast<int>(dpi);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int Win32Ui::dpi(Window w) { return windowDpi(hwnd(w)); }
 Window Win32Ui::desktop() { return reinterpret_cast<Window>(GetDesktopWindow()); }
 
 void Win32Ui::centerOver(Window w, Window over) {

@@ -5,6 +5,16 @@
 
 namespace orvane {
 
+// A window's own messages (Ui::postToSelf): message n is WM_APP + n.
+inline constexpr unsigned kOwnMessageFirst = 0x8000;  // WM_APP
+inline constexpr unsigned kOwnMessageLast = 0xBFFF;
+inline unsigned ownMessage(int message) { return kOwnMessageFirst + static_cast<unsigned>(message); }
+
+// Pixels per logical inch for a window: its monitor's where Windows tells
+// (GetDpiForWindow, from Windows 10 1607), else the screen's. A null window
+// gives the screen's.
+int windowDpi(void* window);
+
 class Win32Ui : public Ui {
 public:
     void setText(Window w, int id, const std::string& text) override;
@@ -46,6 +56,9 @@ public:
     int runDialog(int templateId, Window owner, DialogLogic& logic) override;
     void endDialog(Window dialog, int result) override;
     Window parentOf(Window w) override;
+    void setWindowIcon(Window w, int iconId) override;
+    void postToSelf(Window w, int message) override;
+    int dpi(Window w) override;
     Window desktop() override;
     void centerOver(Window w, Window over) override;
     void enterPresses(Window dialog, int editId, int buttonId) override;

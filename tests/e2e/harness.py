@@ -117,8 +117,12 @@ def wait_until(predicate, timeout, what, interval=0.05):
 # Xvfb
 
 
+DEFAULT_SCREEN = "1280x1024x24"
+
+
 class Xvfb:
-    def __init__(self):
+    def __init__(self, screen=DEFAULT_SCREEN):
+        self.screen = screen
         self.display = None
         self.process = None
 
@@ -129,7 +133,7 @@ class Xvfb:
             if Path(f"/tmp/.X{n}-lock").exists() or Path(f"/tmp/.X11-unix/X{n}").exists():
                 continue
             process = subprocess.Popen(
-                ["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                ["Xvfb", f":{n}", "-screen", "0", self.screen, "-nolisten", "tcp"],
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                 start_new_session=True)
             deadline = time.monotonic() + 10
@@ -451,6 +455,7 @@ class Session:
         self.ports = build_ports(self.build)
         self.root = Path(tempfile.mkdtemp(prefix="orvane-wine-"))
         self.xvfb = Xvfb()
+        self.screens = {}  # further displays of other sizes, started when a test asks for one
         self.store = None
         self.templates = {}
         self.counter = 0
@@ -541,12 +546,22 @@ class Session:
             self.timings["trust"] = time.monotonic() - started
         return self.templates[key]
 
-    def new_prefix(self, name, trusted=True):
+    def xvfb_for(self, screen=None):
+        """The display of that size ("WIDTHxHEIGHTxDEPTH"): the run's own one by default, else one
+        started for it from ORVANE_DISPLAYS and kept for the rest of the run."""
+        if not screen or screen == self.xvfb.screen:
+            return self.xvfb
+        if screen not in self.screens:
+            self.screens[screen] = Xvfb(screen).start()
+            log(f"Xvfb {screen} on {self.screens[screen].display}")
+        return self.screens[screen]
+
+    def new_prefix(self, name, trusted=True, screen=None):
         template = self.template(trusted)
         started = time.monotonic()
         self.counter += 1
         safe = re.sub(r"[^A-Za-z0-9_.-]", "_", name)[:80]
-        prefix = WinePrefix(self.root / f"{self.counter:03d}-{safe}", self.xvfb.display)
+        prefix = WinePrefix(self.root / f"{self.counter:03d}-{safe}", self.xvfb_for(screen).display)
         copy_prefix(template.path, prefix.path)
         self.live_prefixes.add(prefix)
         self._add_timing("prefix copy", time.monotonic() - started)
@@ -577,6 +592,8 @@ class Session:
         if self.store:
             self.store.stop()
         self.xvfb.stop()
+        for extra in self.screens.values():
+            extra.stop()
         if os.environ.get("ORVANE_KEEP_PREFIX") != "1":
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -767,6 +784,10 @@ class Driver:
     def list_rows(self, hwnd, control_id, max_rows=-1):
         return self.call("list-rows", hwnd, control_id, max_rows)
 
+    def list_columns(self, hwnd, control_id):
+        """A list view's column widths in pixels."""
+        return self.call("list-columns", hwnd, control_id)
+
     def list_select(self, hwnd, control_id, row):
         return self.call("list-select", hwnd, control_id, row)
 
@@ -830,17 +851,34 @@ class WineTestCase(unittest.TestCase):
     trusted = True
     artifact_dir = "e2e"
     program_name = "OrvanePurchase.exe"
+    # The store's notification appears over the main window after its first paint, as a modal
+    # dialog. Only the tests that are about it (or set it up themselves) see it; for every other
+    # test the store answers the notification request with an empty reply.
+    notifications = False
+    # The display's size (None: the run's 1280x1024 one) and the screen resolution Wine reports
+    # (HKCU\Control Panel\Desktop\LogPixels; None: Wine's 96 pixels per inch).
+    screen = None
+    log_pixels = None
 
     def setUp(self):
         self.session = session()
         self.store = self.session.store
         self.store.reset()
+        if not self.notifications:
+            self.store.control("/__demo/notify?mode=empty")
         self.name = ".".join(self.id().split(".")[-2:])
         self.artifacts = ARTIFACTS / self.artifact_dir
         self.artifacts.mkdir(parents=True, exist_ok=True)
         started = time.monotonic()
-        self.prefix = self.session.new_prefix(self.name, trusted=self.trusted)
+        self.xvfb = self.session.xvfb_for(self.screen)
+        self.prefix = self.session.new_prefix(self.name, trusted=self.trusted, screen=self.screen)
         self.addCleanup(self.session.release, self.prefix)
+        if self.log_pixels:
+            # Written before any program of the test runs, and the prefix's wineserver left to end,
+            # so that every process of the test (the desktop's too) starts at this resolution.
+            self.prefix.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                             "/d", str(self.log_pixels), "/f")
+            self.prefix.wait_server()
         driver_started = time.monotonic()
         self.driver = Driver(self.prefix, self.session.tool(self.program_name),
                              self.artifacts / f"{self.name}.wine.log")
@@ -871,7 +909,7 @@ class WineTestCase(unittest.TestCase):
         """Saves artifacts/<dir>/<test>[-suffix].png: the whole screen, or the window hwnd."""
         name = self.name + (f"-{suffix}" if suffix else "") + ".png"
         rect = self.driver.rect(hwnd) if hwnd else None
-        return self.session.xvfb.screenshot(self.artifacts / name, rect)
+        return self.xvfb.screenshot(self.artifacts / name, rect)
 
     # The program
     def start_program(self, args="", settings=None):

@@ -199,6 +199,12 @@ public:
     int runDialog(int templateId, Window owner, DialogLogic& logic) override;
     void endDialog(Window dialog, int result) override { endedDialogs[dialog] = result; }
     Window parentOf(Window w) override { return parents.count(w) ? parents[w] : 0; }
+    std::map<Window, int> icons;  // the icon resource each window was given
+    void setWindowIcon(Window w, int iconId) override { icons[w] = iconId; }
+    std::vector<std::pair<Window, int>> posted;  // the windows' own messages, in order
+    void postToSelf(Window w, int message) override { posted.push_back({w, message}); }
+    int screenDpi = 96;  // pixels per inch of every window's screen
+    int dpi(Window) override { return screenDpi; }
     Window desktop() override { return kDesktop; }
     void centerOver(Window, Window) override {}
     void enterPresses(Window dialog, int editId, int buttonId) override { enterButtons[{dialog, editId}] = buttonId; }

@@ -23,7 +23,7 @@ constexpr int kLineHeight = 13;
 
 // Greedy word wrap at the limit, as DrawText does with word break: a word
 // wider than the limit keeps a line of its own and widens the extent.
-TextExtent wrapText(const std::string& text, int limit) {
+TextExtent wrapText(const std::string& text, int limit, int charWidth = kCharWidth, int lineHeight = kLineHeight) {
     if (text.empty()) return {};
     int widest = 0, lines = 0;
     std::size_t start = 0;
@@ -37,8 +37,8 @@ TextExtent wrapText(const std::string& text, int limit) {
         while (pos < paragraph.size()) {
             std::size_t space = paragraph.find(' ', pos);
             if (space == std::string::npos) space = paragraph.size();
-            const int wordWidth = static_cast<int>(space - pos) * kCharWidth;
-            const int withWord = lineWidth == 0 ? wordWidth : lineWidth + kCharWidth + wordWidth;
+            const int wordWidth = static_cast<int>(space - pos) * charWidth;
+            const int withWord = lineWidth == 0 ? wordWidth : lineWidth + charWidth + wordWidth;
             if (lineWidth > 0 && withWord > limit) {
                 widest = std::max(widest, lineWidth);
                 ++lines;
@@ -51,21 +51,23 @@ TextExtent wrapText(const std::string& text, int limit) {
         widest = std::max(widest, lineWidth);
         start = end + 1;
     }
-    return {widest, lines * kLineHeight};
+    return {widest, lines * lineHeight};
 }
 
 struct FakeFont {
     std::vector<int> limits;  // the width limit of every message measured
+    int charWidth = kCharWidth;  // a font made for a higher resolution is larger
+    int lineHeight = kLineHeight;
     TextMeasurer measurer() {
         TextMeasurer m;
-        m.line = [](const std::string& s) {
+        m.line = [this](const std::string& s) {
             int chars = 0;
             for (char c : s) chars += c != '&';
-            return TextExtent{chars * kCharWidth, kLineHeight};
+            return TextExtent{chars * charWidth, lineHeight};
         };
         m.block = [this](const std::string& s, int limit) {
             limits.push_back(limit);
-            return wrapText(s, limit);
+            return wrapText(s, limit, charWidth, lineHeight);
         };
         return m;
     }
@@ -316,6 +318,95 @@ TEST(MessageBoxLayout, ItemsIdsStylesAndOrder) {
     EXPECT_EQ(box.messageId, 1001);
     EXPECT_EQ(box.nextTextId, 1002);
     EXPECT_EQ(box.caption, "Caption");
+}
+
+// The screen at a higher resolution: base units, icon and font grow with it
+// (as Windows gives them), and so do the layout's own margins.
+BoxMetrics metricsAt(int dpi) {
+    BoxMetrics m = standardMetrics();
+    m.dpi = dpi;
+    m.baseX = 8 * dpi / 96;
+    m.baseY = 16 * dpi / 96;
+    m.iconWidth = m.iconHeight = 32 * dpi / 96;
+    m.screenWidth = 1280 * dpi / 96;
+    return m;
+}
+
+FakeFont fontAt(int dpi) {
+    FakeFont font;
+    font.charWidth = kCharWidth * dpi / 96;
+    font.lineHeight = kLineHeight * dpi / 96;
+    return font;
+}
+
+TEST(MessageBoxLayout, At144DpiMarginsAndGapsGrowByHalf) {
+    // Newer look, icon, one line, at 144 pixels per inch: base units 12 x 24,
+    // icon 48, characters 10 x 19. Worked out by hand:
+    // buttons at least 38 * 12 / 4 + 6 * 12 / 4 = 132 wide, 36 + 3 = 39 high;
+    // "Hello" is 50 x 19; the message starts at 24, 48 and ends 42 and 92
+    // (61 * 1.5 = 91.5, halves up) beyond the text: 24, 48, 92, 111; the
+    // icon's inset is 36, so the message moves right by 36 + 48 to 108 .. 176
+    // and the box is 176 + 36 = 212 wide; the icon fills 36 .. 48 + 39 = 87;
+    // the row starts 21 below the message at 132, is 39 high, and ends 24 from
+    // the right edge: 212 - 132 - 24 = 56; the box ends 24 below it at 195.
+    FakeFont font = fontAt(144);
+    const BoxTemplate box = layOut("Hello", 0x40, 10, nullptr, metricsAt(144), &font);
+    EXPECT_EQ(box.minButtonWidth, 132);
+    EXPECT_EQ(box.buttonHeight, 39);
+    EXPECT_EQ(box.messageRect, (PixelRect{108, 48, 176, 111}));
+    EXPECT_EQ(box.iconRect, (PixelRect{36, 36, 87, 87}));
+    EXPECT_EQ(buttonRects(box), (std::vector<PixelRect>{{56, 132, 188, 171}}));
+    EXPECT_EQ(box.widthPx, 212);
+    EXPECT_EQ(box.heightPx, 195);
+    EXPECT_EQ(box.cx, 212 * 4 / 12);
+    EXPECT_EQ(box.cy, 195 * 8 / 24);
+    // The width limit: half the screen, less 15 and the icon with its 24.
+    ASSERT_EQ(font.limits.size(), 1u);
+    EXPECT_EQ(font.limits[0], 1920 / 2 - 15 - 48 - 24);
+}
+
+TEST(MessageBoxLayout, AtEveryResolutionNothingOverlapsOrLeavesTheBox) {
+    const AppMessageBoxParams coupon = couponParams();
+    struct Case {
+        const char* name;
+        std::uint32_t style;
+        const AppMessageBoxParams* params;
+        std::string text;
+    } cases[] = {
+        {"short OK", 0x00, nullptr, "Short"},
+        {"icon, wrapped", 0x30, nullptr, std::string(200, 'a') + " " + std::string(300, 'b') + " end"},
+        {"yes/no, three lines", 0x24, nullptr, "one\ntwo two\nthree three three"},
+        {"coupon captions", 0x20000023, &coupon, "Would you like us to auto-lookup?"},
+    };
+    for (int dpi : {96, 144, 192}) {
+        for (int major : {5, 10}) {
+            for (const Case& c : cases) {
+                FakeFont font = fontAt(dpi);
+                const BoxTemplate box = layOut(c.text, c.style, major, c.params, metricsAt(dpi), &font);
+                const std::string what = std::string(c.name) + " at " + std::to_string(dpi) + ", windows " +
+                                         std::to_string(major);
+                const int margin = 16 * dpi / 96;
+                std::vector<PixelRect> placed;
+                for (const BoxItem& item : box.items) {
+                    const PixelRect& r = item.pixels;
+                    EXPECT_GE(r.left, 0) << what;
+                    EXPECT_GE(r.top, 0) << what;
+                    EXPECT_LE(r.right, box.widthPx) << what;
+                    EXPECT_LE(r.bottom, box.heightPx) << what;
+                    for (const PixelRect& other : placed)
+                        EXPECT_TRUE(r.right <= other.left || other.right <= r.left || r.bottom <= other.top ||
+                                    other.bottom <= r.top)
+                            << what << ": control " << item.id;
+                    placed.push_back(r);
+                }
+                const std::vector<PixelRect> buttons = buttonRects(box);
+                EXPECT_GE(buttons.front().left, margin) << what;
+                EXPECT_GE(box.widthPx - buttons.back().right, margin) << what;
+                EXPECT_GE(box.heightPx - buttons.back().bottom, margin) << what;
+                EXPECT_GE(box.heightPx, 70 * dpi / 96) << what;
+            }
+        }
+    }
 }
 
 TEST(MessageBoxLayout, ControlsConvertToDialogUnits) {

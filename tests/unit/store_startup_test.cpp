@@ -1,5 +1,7 @@
 #include "app/store_startup.h"
 
+#include <tuple>
+
 #include "account/login.h"
 #include "account/login.h"
 #include "account/remembered_login.h"
@@ -128,6 +130,32 @@ TEST_F(StoreTest, FirstRunTitlesTheWindowAndPreparesTheListOnce) {
               (std::vector<std::string>{"All Categories", "My Library", "------", "Games"}));
     EXPECT_EQ(ui.at(W, IDC_CATEGORY_BOX).selectedItem, 0);
     EXPECT_EQ(store().vendorParams, "&vendor=Tollan+Studios&vendorid=tolstd&vendorpwd=m2qd8v61&channel=0");
+}
+
+TEST_F(StoreTest, ListColumnsFollowTheScreenResolution) {
+    struct Case {
+        int dpi;
+        std::vector<int> widths;
+    } cases[] = {{96, {380, 98, 62}}, {120, {475, 123, 78}}, {144, {570, 147, 93}}, {192, {760, 196, 124}}};
+    for (const Case& c : cases) {
+        restart();
+        rows = {row("p1", "Puzzle Box")};
+        loginDialogCancels();
+        ui.screenDpi = c.dpi;
+        runStoreStartup();
+        std::vector<int> widths;
+        for (const auto& column : ui.at(W, IDC_PRODUCT_LIST).columns) widths.push_back(column.second);
+        EXPECT_EQ(widths, c.widths) << c.dpi;
+    }
+}
+
+TEST_F(StoreTest, TheLogoIsPlacedAtTheScreenResolution) {
+    for (auto [dpi, x, y] : {std::tuple{96, 10, 4}, std::tuple{144, 15, 6}, std::tuple{192, 20, 8}}) {
+        ui.screenDpi = dpi;
+        loadLogo();
+        EXPECT_EQ(windowState().logoPicture.x, x) << dpi;
+        EXPECT_EQ(windowState().logoPicture.y, y) << dpi;
+    }
 }
 
 TEST_F(StoreTest, IdentityTextDropsEveryZeroByte) {
