@@ -2,7 +2,8 @@
 shows a product on sale, enters a coupon for it, fills the cart, shows the cart dialog and checkout
 in both modes and buys the cart by card, shows an owned product with several files, downloads a
 file and asks to log out; then a new customer creates an account, verifies it and opens Edit
-Account. A screenshot of each screen goes to artifacts/demo/.
+Account; at last the vendor's notification. A screenshot of each screen goes to artifacts/demo/,
+and scripts/demo.sh puts them together into docs/tour.png.
 
 Run by scripts/demo.sh; it uses the end-to-end harness (ORVANE_BUILD_DIR must name the build)."""
 
@@ -14,7 +15,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 
 import ids  # noqa: E402
-from harness import LOGIN_TITLE, WineTestCase  # noqa: E402
+from harness import DEMO_LOGIN, LOGIN_TITLE, WineTestCase  # noqa: E402
 from winconst import IDNO, IDOK, IDYES  # noqa: E402
 
 
@@ -39,8 +40,15 @@ class Tour(WineTestCase):
         self.start_program()
         login = self.driver.wait_window(LOGIN_TITLE, 30000)
         self.driver.set_text(login, ids.IDC_LOGIN_EMAIL, "demo@orvane.test")
-        self.driver.set_text(login, ids.IDC_LOGIN_PASSWORD, "demopass1")
+        self.driver.set_text(login, ids.IDC_LOGIN_PASSWORD, "wrongpass1")
         self.step("login", login)
+        self.driver.click(login, ids.IDC_LOGIN_OK)
+        refused = self.driver.message_box(15000)  # a wrong password first: the error box
+        self.driver.call("sleep", 300)
+        self.step("error-box", refused["hwnd"])
+        self.driver.press(refused["hwnd"], IDOK)
+        self.driver.wait_gone(refused["hwnd"], 10000)
+        self.driver.set_text(login, ids.IDC_LOGIN_PASSWORD, "demopass1")
         self.driver.click(login, ids.IDC_LOGIN_OK)
         self.driver.wait_gone(login, 15000)
         main = self.wait_main_window()
@@ -53,6 +61,8 @@ class Tour(WineTestCase):
         d = self.driver
         d.click(main, ids.IDC_APPLY_COUPON)
         question = d.message_box(15000)
+        d.call("sleep", 300)
+        self.step("coupon-question", question["hwnd"])
         d.press(question["hwnd"], IDNO)  # Enter Manually
         entry = d.wait_window("Enter a Coupon", 15000)
         d.call("chars", entry, ids.IDC_COUPON_CODE, "save10")
@@ -155,6 +165,19 @@ class Tour(WineTestCase):
         self.step("edit-account", account)
         self.driver.click(account, ids.IDC_ACCOUNT_CANCEL)
         self.driver.wait_gone(account, 10000)
+        self.driver.click(main, ids.IDC_EXIT)
+        self.assertEqual(self.driver.wait_exit(15000), 0)
+
+    def test_tour_notification(self):
+        """The vendor's notification over the main window at the next start."""
+        self.store.control("/__demo/notify?mode=ok")
+        self.start_program(settings=DEMO_LOGIN)
+        note = self.driver.wait_window("Tollan Studios Notifications", 30000)
+        self.driver.call("sleep", 500)  # the dialog painted whole
+        self.step("notification", note)
+        self.driver.click(note, ids.IDC_NOTIFY_CONTINUE)
+        self.driver.wait_gone(note, 10000)
+        main = self.wait_main_window()
         self.driver.click(main, ids.IDC_EXIT)
         self.assertEqual(self.driver.wait_exit(15000), 0)
 
