@@ -45,21 +45,6 @@ protected:
         session().welcomeShown = true;
         session().taxRate = "0.07";
     }
-    // A listed product, in the raw catalogue and in the list; returns its index.
-    static int listProduct(const std::string& id, const std::string& name, const std::string& price,
-                           const std::string& sale = "", const std::string& offer = "") {
-        ProductRecord r;
-        r.productId = id;
-        r.name = name;
-        r.price = price;
-        r.salePrice = sale;
-        r.bundleOffer = offer;
-        r.hidden = "No";
-        r.cartCode = "US";
-        catalog().catalogue.push_back(r);
-        catalog().products.push_back(ProductEntry::fromRecord(r));
-        return static_cast<int>(catalog().products.size()) - 1;
-    }
     // The seed's harbor: 10.00, on sale at 7.50, offering 10 % on its bundle
     // of two members at 4.99.
     static int listHarbor() {

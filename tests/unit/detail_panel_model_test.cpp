@@ -18,17 +18,7 @@ protected:
     }
     static int add(const std::string& id, const std::string& name, const std::string& price,
                    const std::string& sale = "", const std::string& offer = "") {
-        ProductRecord r;
-        r.productId = id;
-        r.name = name;
-        r.price = price;
-        r.salePrice = sale;
-        r.bundleOffer = offer;
-        r.hidden = "No";
-        r.summary = "About " + name;
-        catalog().catalogue.push_back(r);
-        catalog().products.push_back(ProductEntry::fromRecord(r));
-        return static_cast<int>(catalog().products.size()) - 1;
+        return listProduct(id, name, price, sale, offer);
     }
 };
 

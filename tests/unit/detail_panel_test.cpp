@@ -29,22 +29,10 @@ protected:
         transport.responder = [](const FakeTransport::Request& r) { return "IMG " + r.url; };
     }
 
-    // A listed product, in the raw catalogue and in the list copy.
     static void add(const std::string& id, const std::string& name, const std::string& price,
                     const std::string& sale = "", const std::string& offer = "", const std::string& hidden = "No",
                     const std::string& cartCode = "US") {
-        ProductRecord r;
-        r.productId = id;
-        r.name = name;
-        r.price = price;
-        r.salePrice = sale;
-        r.bundleOffer = offer;
-        r.hidden = hidden;
-        r.cartCode = cartCode;
-        r.summary = "About " + name;
-        r.supportUrl = "https://support.example/" + id;
-        catalog().catalogue.push_back(r);
-        catalog().products.push_back(ProductEntry::fromRecord(r));
+        listProduct(id, name, price, sale, offer, hidden, cartCode);
     }
     // A purchase record: id, name, files, version, size, cart code, price, order number.
     static void own(const std::string& id, const std::string& name, const std::string& files,

@@ -293,4 +293,22 @@ void AgentTest::makeStoreReady() {
     store().storeReady = true;
 }
 
+int AgentTest::listProduct(const std::string& id, const std::string& name, const std::string& price,
+                           const std::string& sale, const std::string& offer, const std::string& hidden,
+                           const std::string& cartCode) {
+    ProductRecord r;
+    r.productId = id;
+    r.name = name;
+    r.price = price;
+    r.salePrice = sale;
+    r.bundleOffer = offer;
+    r.hidden = hidden;
+    r.cartCode = cartCode;
+    r.summary = "About " + name;
+    r.supportUrl = "https://support.example/" + id;
+    catalog().catalogue.push_back(r);
+    catalog().products.push_back(ProductEntry::fromRecord(r));
+    return static_cast<int>(catalog().products.size()) - 1;
+}
+
 }  // namespace orvane::test

@@ -244,6 +244,11 @@ protected:
     void TearDown() override;
     // The store identity and vendor login of a started store.
     void makeStoreReady();
+    // A listed product, in the raw catalogue and in the list copy (summary
+    // "About " + name, a support page of its own); returns its index.
+    static int listProduct(const std::string& id, const std::string& name, const std::string& price,
+                           const std::string& sale = "", const std::string& offer = "",
+                           const std::string& hidden = "No", const std::string& cartCode = "US");
     // A fresh start for the next case of a table: new fakes and state.
     void restart() {
         transport = FakeTransport{};
