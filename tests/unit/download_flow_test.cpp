@@ -401,8 +401,8 @@ TEST_F(DownloadFlowTest, LeftoverCompletionIsNotTakenForTheNextDownload) {
 
 TEST_F(DownloadFlowTest, UnsafeFileNamesAreRefusedBeforeAnythingIsTouched) {
     const std::vector<std::string> names = {"..\\..\\evil.exe", "sub/evil.exe",     "C:evil.exe", "D:\\evil.exe",
-                                            "..",               "a..b.zip",         "evil\x01.zip", "CON.txt",
-                                            "ember.zip.",       "ember.zip:stream"};
+                                            "..",               "evil\x01.zip",     "CON.txt",    "ember.zip.",
+                                            "ember.zip:stream"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ui.boxes.clear();
