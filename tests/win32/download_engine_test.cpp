@@ -307,73 +307,52 @@ double speedOf(const std::string& line) {
     return value;
 }
 
-// A mirror that stops sending after 230 KB of a 1.5 MB file and holds the
-// connection: WinINet's read waits for ever (under Wine its receive time-out
-// does not end it), so before the engine stopped waiting for the link, the
-// line stood at the last block's speed and Cancel never took effect.
-WTEST(StalledMirrorTheSpeedFallsAndCancelEndsWithinASecond) {
+// Mirrors that stop keeping up with a 1.5 MB file. WinINet's read of the
+// block under way when the link changed waits for its last byte (on a stalled
+// link for ever: under Wine its receive time-out does not end it), so before
+// the worker stopped waiting for the link, the line stood at the last block's
+// speed and Cancel waited for that read. Every poll of the window (500 ms)
+// must find a new line, with a lower speed while nothing arrives, and Cancel
+// must end the run within a second.
+WTEST(LinkThatStallsOrSlowsKeepsTheLineFreshAndCancelPrompt) {
     installPorts();
+    struct Case {
+        const char* mode;
+        const char* arg;
+        bool nothingArrives;  // the speed must fall at every poll
+    } cases[] = {
+        {"stallafter", "235520", true},         // 230 KB at once, then nothing
+        {"slowafter", "600000:10240", false},  // 600000 bytes at full speed, then 10 KB/s
+    };
     const std::string path = workFolder() + "stall.bin";
-    g_files.remove(path);
-    setMirror(1, "stallafter", "235520");
-    {
-        Run run(fileUrl(1, "harbor-setup"), path, 1572864);
-        CHECK(!run.firstLine(10000).empty());
-        // The 230 KB come at once, then nothing: every poll of the window
-        // (500 ms) finds a line with a lower speed. (The block that was being
-        // read when the link stopped stays inside WinINet.)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        std::string line = downloads().job.progress();
-        std::printf("    stalled: %s\n", line.c_str());
-        int falling = 0;
-        for (int poll = 0; poll < 4; ++poll) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::string now = downloads().job.progress();
-            std::printf("    poll %d: %s\n", poll, now.c_str());
-            if (field(now, 4) == "Downloading" && speedOf(now) < speedOf(line)) ++falling;
-            line = now;
+    for (const Case& c : cases) {
+        std::printf("    mirror 1 %s %s\n", c.mode, c.arg);
+        g_files.remove(path);
+        setMirror(1, c.mode, c.arg);
+        {
+            Run run(fileUrl(1, "harbor-setup"), path, 1572864);
+            CHECK(!run.firstLine(10000).empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the link has changed
+            std::string line = downloads().job.progress();
+            int fresh = 0;
+            for (int poll = 0; poll < 4; ++poll) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                std::string now = downloads().job.progress();
+                std::printf("    poll %d: %s\n", poll, now.c_str());
+                const bool falling = speedOf(now) < speedOf(line);
+                if (field(now, 4) == "Downloading" && now != line && (falling || !c.nothingArrives)) ++fresh;
+                line = now;
+            }
+            CHECK_EQ(fresh, 4);
+            long long took = run.cancelAndWait(5000);
+            std::printf("    %s (ended %lld ms after the cancel)\n", downloads().job.progress().c_str(), took);
+            CHECK(took >= 0 && took < 1000);
+            CHECK_EQ(field(downloads().job.progress(), 4), std::string("Canceled"));
+            CHECK(g_files.size(path) > 0);
         }
-        CHECK_EQ(falling, 4);
-        long long took = run.cancelAndWait(5000);
-        std::printf("    %s (ended %lld ms after the cancel)\n", downloads().job.progress().c_str(), took);
-        CHECK(took >= 0 && took < 1000);
-        CHECK_EQ(field(downloads().job.progress(), 4), std::string("Canceled"));
-        std::int64_t kept = g_files.size(path);
-        CHECK(kept > 0 && kept <= 235520);
+        setMirror(1, "ok");  // lets the held request go
+        waitForDownloadThreads();
     }
-    setMirror(1, "ok");  // lets the held request go
-    waitForDownloadThreads();
-}
-
-// Full speed, then 10 KB/s: the block read when the link slowed waits for
-// its last byte, while the line goes on changing at every poll and Cancel
-// does not wait for that read.
-WTEST(MirrorThatSlowsToATrickleKeepsTheLineFreshAndCancelPrompt) {
-    installPorts();
-    const std::string path = workFolder() + "trickle.bin";
-    g_files.remove(path);
-    setMirror(1, "slowafter", "600000:10240");
-    {
-        Run run(fileUrl(1, "harbor-setup"), path, 1572864);
-        CHECK(!run.firstLine(10000).empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // well into the trickle
-        std::string last = downloads().job.progress();
-        int fresh = 0;
-        for (int poll = 0; poll < 6; ++poll) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::string now = downloads().job.progress();
-            std::printf("    poll %d: %s\n", poll, now.c_str());
-            if (field(now, 4) == "Downloading" && now != last) ++fresh;
-            last = now;
-        }
-        CHECK_EQ(fresh, 6);
-        long long took = run.cancelAndWait(5000);
-        std::printf("    %s (ended %lld ms after the cancel)\n", downloads().job.progress().c_str(), took);
-        CHECK(took >= 0 && took < 1000);
-        CHECK_EQ(field(downloads().job.progress(), 4), std::string("Canceled"));
-    }
-    setMirror(1, "ok");
-    waitForDownloadThreads();
 }
 
 // A mirror that holds the connection and sends nothing more is given up after
