@@ -1,5 +1,7 @@
 #include "app/agent_state.h"
 
+#include "download/job.h"
+
 namespace orvane {
 
 WindowState& windowState() {
@@ -17,6 +19,8 @@ void resetAgentState() {
     DownloadsState& d = downloads();
     d.job.running = false;
     if (d.job.worker.joinable()) d.job.worker.join();
+    // A reader that a held link kept behind still uses the ports.
+    waitForDownloadThreads();
     d.job.jobUrl.clear();
     d.job.jobPath.clear();
     d.job.expectedSize = 0;
@@ -27,6 +31,8 @@ void resetAgentState() {
     d.downloadMode = 0;
     d.completedSeen = false;
     d.downloadedFilePath.clear();
+    d.underway = false;
+    d.cancelRequested = false;
 
     windows() = WindowHandles{};
     store() = StoreState{};

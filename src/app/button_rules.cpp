@@ -14,4 +14,11 @@ MainButtons mainButtons(const ProgramFacts& f) {
     return b;
 }
 
+DownloadButtons downloadButtons(bool fileReady, bool downloadUnderway) {
+    DownloadButtons b;
+    b.download = fileReady && !downloadUnderway;
+    b.cancel = downloadUnderway;
+    return b;
+}
+
 }  // namespace orvane

@@ -21,4 +21,14 @@ struct MainButtons {
 
 MainButtons mainButtons(const ProgramFacts& facts);
 
+// Download File and Cancel. While a download is under way Cancel stays usable
+// and Download File does not, whatever the panel shows meanwhile (a logout, a
+// login or a refilled list may show another product); otherwise Download File
+// follows the file the panel shows and Cancel is off.
+struct DownloadButtons {
+    bool download = false, cancel = false;
+};
+
+DownloadButtons downloadButtons(bool fileReady, bool downloadUnderway);
+
 }  // namespace orvane

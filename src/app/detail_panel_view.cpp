@@ -71,7 +71,8 @@ void refreshDetailPanel() {
             ui.show(w, IDC_FILE_BOX, true);
         }
         setPanelMode(PanelMode::Library);
-        ui.enable(w, IDC_DOWNLOAD, model.singleFileReady);
+        view.fileReady = model.singleFileReady;
+        applyDownloadButtons();
         ui.setText(w, IDC_FILE_STATUS_MULTI, kSelectFileStatus);
         showStatusLine();
         if (!model.multiFile) refreshFileStatus();
@@ -110,7 +111,8 @@ void chooseFile() {
         c.selected.files = ui.comboItem(w, IDC_FILE_BOX, index);
         if (c.selected.files == view.lastFileChoice) return;
         view.lastFileChoice = c.selected.files;
-        ui.enable(w, IDC_DOWNLOAD, isSafeFileName(c.selected.files));
+        view.fileReady = isSafeFileName(c.selected.files);
+        applyDownloadButtons();
         ui.setText(w, IDC_PROGRESS_TEXT, "Download Progress");
         refreshFileStatus();
         return;
@@ -118,7 +120,9 @@ void chooseFile() {
     view.lastFileChoice.clear();
     ui.setText(w, IDC_FILE_STATUS_MULTI, kSelectFileStatus);
     ui.setText(w, IDC_PROGRESS_TEXT, "Download Progress");
-    for (int id : {IDC_OPEN_FILE, IDC_DOWNLOAD, IDC_CANCEL_DOWNLOAD}) ui.enable(w, id, false);
+    ui.enable(w, IDC_OPEN_FILE, false);
+    view.fileReady = false;
+    applyDownloadButtons();
     showStatusLine();
 }
 

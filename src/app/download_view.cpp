@@ -53,17 +53,15 @@ public:
         ui().progressPos(w(), IDC_PROGRESS_BAR, percent);
         ui().setText(w(), IDC_PROGRESS_TEXT, label);
     }
+    // Download File comes back for the file the panel shows (it may show
+    // another product by now, one that is for sale).
     void showCanceled() override {
         ui().setText(w(), IDC_PROGRESS_TEXT, "Download Canceled");
         ui().progressPos(w(), IDC_PROGRESS_BAR, 0);
-        ui().enable(w(), IDC_DOWNLOAD, true);
-        ui().enable(w(), IDC_CANCEL_DOWNLOAD, false);
+        applyDownloadButtons();
         ui().enable(w(), IDC_OPEN_FOLDER, false);
     }
-    void showFailed() override {
-        ui().enable(w(), IDC_DOWNLOAD, true);
-        ui().enable(w(), IDC_CANCEL_DOWNLOAD, false);
-    }
+    void showFailed() override { applyDownloadButtons(); }
     void showCompleted() override {
         ui().progressPos(w(), IDC_PROGRESS_BAR, 100);
         ui().setText(w(), IDC_PROGRESS_TEXT, "Download Completed");

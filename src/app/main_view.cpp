@@ -12,6 +12,7 @@
 #include "catalog/detail_panel.h"
 #include "commerce/cart.h"
 #include "download/download_state.h"
+#include "download/flow.h"
 #include "download/records.h"
 #include "platform/platform.h"
 #include "platform/window_handles.h"
@@ -41,6 +42,12 @@ void applyButtons() {
     ui().enable(w, IDC_CHECKOUT, b.checkout);
     ui().enable(w, IDC_BUNDLE_PRICING, b.bundlePricing);
     for (int id : {IDC_PRODUCT_SUPPORT, IDC_PRODUCT_TITLE, IDC_PRODUCT_INFO}) ui().enable(w, id, b.productDetails);
+}
+
+void applyDownloadButtons() {
+    const DownloadButtons b = downloadButtons(windowState().fileReady, downloadUnderway());
+    ui().enable(mainWin(), IDC_DOWNLOAD, b.download);
+    ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, b.cancel);
 }
 
 LoginOutcome refreshLogin() {

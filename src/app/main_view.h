@@ -9,6 +9,9 @@ namespace orvane {
 
 // Sets every login and commerce control from the button rule.
 void applyButtons();
+// Sets Download File and Cancel from their rule: the file the panel shows
+// (windowState().fileReady) and whether a download is under way.
+void applyDownloadButtons();
 
 // Checks the held login (opening the login dialog when needed) and shows the
 // header.

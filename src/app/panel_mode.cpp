@@ -1,6 +1,7 @@
 #include "app/panel_mode.h"
 
 #include "main_window_ids.h"
+#include "app/main_view.h"
 #include "app/window_state.h"
 #include "platform/platform.h"
 #include "platform/window_handles.h"
@@ -17,8 +18,10 @@ void setPanelMode(PanelMode mode) {
     for (int id : {IDC_MANAGE_CAPTION, IDC_ORDER_LINK, IDC_FILE_STATUS, IDC_FOLDER_LABEL, IDC_FOLDER_TEXT,
                    IDC_OPEN_FOLDER, IDC_SELECT_FOLDER, IDC_PROGRESS_TEXT})
         ui.enable(w, id, library);
-    if (!library) ui.enable(w, IDC_DOWNLOAD, false);
-    ui.enable(w, IDC_CANCEL_DOWNLOAD, false);
+    // Until the panel says which file it shows, there is none to download;
+    // a download under way keeps its Cancel.
+    windowState().fileReady = false;
+    applyDownloadButtons();
     ui.enable(w, IDC_OPEN_FILE, false);
 }
 

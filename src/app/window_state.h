@@ -18,6 +18,10 @@ struct WindowState {
     bool notificationsChecked = false;
     std::string lastFileChoice;  // the file last chosen in the file box
     int panelRow = -1;           // the list row the detail panel read last
+    // The panel shows an owned product with a file that can be downloaded
+    // (one file, or a chosen entry of several): Download File may be used
+    // when no download is under way.
+    bool fileReady = false;
     PanelMode panelMode = PanelMode::Store;
     // The product each list row was filled from (index into the products):
     // a row leads to exactly its product, whatever the names.

@@ -32,7 +32,9 @@ bool isSafeFileName(const std::string& name) {
             break;
         }
     }
-    if (name.find("..") != std::string::npos) return false;
+    // ".." leads out of the folder only as a whole path component; inside a
+    // name ("Setup..v2.exe") it is an ordinary part of it.
+    if (name == "..") return false;
     // Windows drops trailing dots and blanks, so such a name would not be the
     // file that the record and the status refer to (and "." is the folder).
     if (name.back() == '.' || name.back() == ' ') return false;

@@ -19,6 +19,10 @@ struct DownloadState {
     std::atomic<bool> running{false};
     std::atomic<std::uint64_t> bytesOnDisk{0};
     std::thread worker;
+    // Download threads that have not finished: the worker, and the reader
+    // threads of runs (a reader may outlive its run while the link holds it).
+    // Each counts itself out as its very last step.
+    std::atomic<int> threadsAlive{0};
     // The product and file (files holds the chosen file name) that the running
     // download fetches, as chosen when it started: its record describes them
     // even if the window shows another product by the time it completes.
@@ -42,6 +46,13 @@ struct DownloadState {
         std::lock_guard<std::mutex> lock(progressLock);
         progressText = text;
     }
+    // The Cancel button: clears the running flag under the lock that the
+    // engine holds while it decides and publishes its final text, so a cancel
+    // is either seen by that decision or comes after the final text.
+    void cancel() {
+        std::lock_guard<std::mutex> lock(progressLock);
+        running = false;
+    }
     std::string progress() const {
         std::lock_guard<std::mutex> lock(progressLock);
         return progressText;
@@ -58,6 +69,13 @@ struct DownloadsState {
     std::string downloadedFilePath;  // the chosen file's path, set by every status refresh
     std::string fileReply;           // the store's file-id reply of the running download; the retry reuses it
     bool jobMultiFile = false;       // the running download's product has several files
+    // From a successful start until the flow has shown how the download
+    // ended: Cancel stays usable and Download File does not, whatever the
+    // panel shows meanwhile.
+    bool underway = false;
+    // The user pressed Cancel during this download: however the transfer
+    // ends, it ends as cancelled (no retry, nothing kept).
+    bool cancelRequested = false;
 };
 
 DownloadsState& downloads();

@@ -1,8 +1,13 @@
 #include "download/engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -103,13 +108,176 @@ struct Progress {
     std::string alreadyComplete() const { return "100|0 Sec|" + totalText + "|N/A|Completed"; }
 };
 
+// What a run's worker and its reader thread share; each holds it, so it
+// lives as long as the longer of the two. The reader opens the reply and
+// reads it into two buffers in turn, so that the next block comes in while
+// the worker writes the last one; the worker takes the blocks in order and
+// hands each buffer back when it is written.
+struct ReaderLink {
+    std::mutex lock;
+    std::condition_variable changed;
+    DownloadState* job = nullptr;  // its running flag; threadsAlive counts the reader
+    RangeSource* ranges = nullptr;
+    Clock* clock = nullptr;
+    std::string url;
+    std::uint64_t offset = 0;
+
+    struct Block {
+        int buffer = 0;
+        long size = 0;           // bytes; 0 the end of the data, -1 a failed read
+        std::uint64_t time = 0;  // when it arrived
+    };
+    std::vector<char> buffers[2];
+    bool filled[2] = {false, false};  // holds a block the worker has not handed back
+
+    // Written by the reader.
+    bool busy = false;  // inside open() or read(), which the link may hold
+    bool opened = false;
+    int openResult = 3;
+    unsigned long openError = 0;
+    std::unique_ptr<RangeReply> reply;  // the worker reads its headers before go, the reader the rest
+    std::deque<Block> blocks;           // read, in order, for the worker
+    bool failed = false;                // an unexpected failure (a block of -1 comes with it)
+    bool exited = false;
+
+    // Written by the worker.
+    bool go = false;           // the headers are good: read
+    std::uint64_t toRead = 0;  // bytes to read in all
+    bool stop = false;         // the run is over: read no more
+};
+
+void readerMain(std::shared_ptr<ReaderLink> link) {
+    std::unique_ptr<RangeReply> reply;
+    try {
+        bool open = false;
+        {
+            std::lock_guard<std::mutex> lock(link->lock);
+            open = !link->stop;
+            link->busy = open;
+        }
+        int result = 3;
+        unsigned long error = 0;
+        if (open) {
+            try {
+                result = link->ranges->open(link->url, link->offset, reply, error);
+            } catch (...) {
+                result = 3;
+            }
+        }
+        std::unique_lock<std::mutex> lock(link->lock);
+        link->busy = false;
+        link->opened = true;
+        link->openResult = result;
+        link->openError = error;
+        link->reply = std::move(reply);
+        link->changed.notify_all();
+        link->changed.wait(lock, [&] { return link->go || link->stop; });
+
+        std::uint64_t done = 0;
+        std::size_t block = 0;
+        int next = 0;
+        std::uint64_t turnStart = link->clock->ticksMs();
+        // A cancelled run reads nothing more, also before the worker has
+        // noticed the cancel.
+        while (!link->stop && done < link->toRead && link->job->running.load()) {
+            link->changed.wait(lock, [&] { return !link->filled[next] || link->stop; });
+            if (link->stop) break;
+            link->busy = true;
+            RangeReply& r = *link->reply;
+            const std::uint64_t toRead = link->toRead;
+            char* buffer = link->buffers[next].data();
+            lock.unlock();
+            // At full size there is nothing to gain from asking what is there
+            // (and under Wine the question costs as much as a small read).
+            std::size_t want = block < kMaxReadBlock ? std::max(block, r.available()) : block;
+            want = std::max<std::size_t>(want, 1);
+            want = std::min<std::size_t>(want, kMaxReadBlock);
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, toRead - done));
+            long got = r.read(buffer, want);
+            if (got > static_cast<long>(want)) got = static_cast<long>(want);
+            const std::uint64_t now = link->clock->ticksMs();
+            if (got > 0) {
+                done += static_cast<std::uint64_t>(got);
+                block = nextReadBlock(static_cast<std::size_t>(got), now > turnStart ? now - turnStart : 0);
+            }
+            turnStart = now;
+            lock.lock();
+            link->busy = false;
+            link->filled[next] = got > 0;
+            link->blocks.push_back({next, got < 0 ? -1 : got, now});
+            link->changed.notify_all();
+            if (got <= 0) break;  // the end of the data, or a failed read
+            next ^= 1;
+        }
+        link->changed.wait(lock, [&] { return link->stop; });
+        reply = std::move(link->reply);
+    } catch (...) {
+        // Memory exhaustion or the like: the worker ends the run with it.
+        std::lock_guard<std::mutex> lock(link->lock);
+        link->busy = false;
+        link->failed = true;
+        link->blocks.push_back({0, -1, 0});
+        link->changed.notify_all();
+    }
+    // The reply closes here, in the thread that may still have been using it.
+    try {
+        reply.reset();
+    } catch (...) {
+    }
+    DownloadState* job = link->job;
+    {
+        std::lock_guard<std::mutex> lock(link->lock);
+        link->exited = true;
+        link->changed.notify_all();
+    }
+    link.reset();
+    --job->threadsAlive;  // the last step: nothing of the program is touched after it
+}
+
+// The worker's side of the reader: starts it, and tells it to stop when the
+// run is over. The reply is closed before the run's final text appears unless
+// the link holds the reader in a call (then it closes when that returns).
+class Reader {
+public:
+    Reader(DownloadState& job, const std::string& url, std::uint64_t offset) : link_(std::make_shared<ReaderLink>()) {
+        Platform& pf = platform();
+        link_->job = &job;
+        link_->ranges = pf.ranges;
+        link_->clock = pf.clock;
+        link_->url = url;
+        link_->offset = offset;
+        for (std::vector<char>& buffer : link_->buffers) buffer.resize(kMaxReadBlock);
+        ++job.threadsAlive;
+        try {
+            std::thread(readerMain, link_).detach();
+        } catch (...) {
+            --job.threadsAlive;
+            throw;
+        }
+    }
+    ~Reader() {
+        std::unique_lock<std::mutex> lock(link_->lock);
+        link_->stop = true;
+        link_->changed.notify_all();
+        if (!link_->busy) link_->changed.wait(lock, [&] { return link_->exited || link_->busy; });
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    ReaderLink& link() { return *link_; }
+
+private:
+    std::shared_ptr<ReaderLink> link_;
+};
+
 // Everything of a run up to its final text; the caller closes, publishes and
 // clears the running flag.
 std::string transfer(DownloadState& job, const std::string& url, const std::string& path, Progress& p,
-                     std::unique_ptr<OutFile>& out, std::unique_ptr<RangeReply>& reply) {
+                     std::unique_ptr<OutFile>& out, std::unique_ptr<Reader>& reader) {
     Platform& pf = platform();
     if (!pf.files || !pf.ranges || !pf.clock) return kErrUnspecified;
-    p.separator = pf.clock->decimalSeparator();
+    Clock& clock = *pf.clock;
+    p.separator = clock.decimalSeparator();
 
     if (path.empty() || path.size() > kMaxText) return kErrOpenLocal;
     out = pf.files->openForAppend(path);
@@ -118,30 +286,50 @@ std::string transfer(DownloadState& job, const std::string& url, const std::stri
     job.bytesOnDisk = 0;
 
     if (url.size() > kMaxText) return kErrHostUrl;
-    unsigned long error = 0;
-    switch (pf.ranges->open(url, p.offset, reply, error)) {
+    // The open is asked for when the reader starts: its time is taken before,
+    // so that a slow start of this thread cannot move the limit.
+    const std::uint64_t asked = clock.ticksMs();
+    reader = std::make_unique<Reader>(job, url, p.offset);
+    ReaderLink& link = reader->link();
+    const auto tick = std::chrono::milliseconds(kTickMs);
+
+    // The open: a host that takes the connection and never answers is given
+    // up after kStallLimitMs, and a cancel does not wait for it.
+    {
+        std::unique_lock<std::mutex> lock(link.lock);
+        while (!link.changed.wait_for(lock, tick, [&] { return link.opened; })) {
+            if (!job.running.load()) return p.line("Canceled");
+            const std::uint64_t now = clock.ticksMs();
+            if (now > asked && now - asked >= kStallLimitMs) return kErrHostUrl;
+        }
+    }
+    switch (link.openResult) {
     case 0:
         break;
     case 1:
         return kErrSetup;
     case 2:
-        return uint64ToText(error) + kErrHostName;
+        return uint64ToText(link.openError) + kErrHostName;
     default:
         return kErrHostUrl;
     }
-    if (!reply) return kErrHostUrl;
+    if (!link.reply) return kErrHostUrl;
+    RangeReply& reply = *link.reply;
 
     std::string rangeText;
-    const bool hasRange = reply->contentRange(rangeText);
+    const bool hasRange = reply.contentRange(rangeText);
     ContentRange range;
     const bool rangeOk = hasRange && parseContentRange(rangeText, range);
+    // The size the store gave for the file (0: not known).
+    const std::uint64_t storeSize = job.expectedSize;
 
     // Only a 200 or 206 reply carries the file; anything else (an error page)
     // must not end up on disk. A range that starts exactly at the end of the
     // remote file is answered 416: the local file is already whole.
-    const int status = reply->status();
+    const int status = reply.status();
     if (status == 0) return kErrHostUrl;  // no HTTP reply at all (the connection was reset)
-    if (status == 416 && p.offset > 0 && rangeOk && !range.positions && range.total == p.offset) {
+    if (status == 416 && p.offset > 0 && rangeOk && !range.positions && range.total == p.offset &&
+        (storeSize == 0 || range.total == storeSize)) {
         p.onDisk = p.total = p.offset;
         p.totalText = range.totalText;
         job.bytesOnDisk = p.onDisk;
@@ -151,8 +339,8 @@ std::string transfer(DownloadState& job, const std::string& url, const std::stri
 
     // Length gate.
     std::uint64_t length = 0;
-    const bool hasLength = reply->contentLength(length) && length > 0;
-    if (!hasLength) length = job.expectedSize;
+    const bool hasLength = reply.contentLength(length) && length > 0;
+    if (!hasLength) length = storeSize;
     if (length == 0) return kErrLength;
 
     // The total. A 200 reply without Content-Range is the whole file from its
@@ -170,10 +358,13 @@ std::string transfer(DownloadState& job, const std::string& url, const std::stri
         p.totalText = uint64ToText(length);
         totalFromHost = hasLength;
     }
+    // A host that serves another length than the store gave serves another
+    // file (or a broken one), whatever it says of itself.
+    if (storeSize > 0 && p.total != storeSize) return kErrWrongSize;
     p.onDisk = p.offset;
     p.thisRun = 0;
     job.bytesOnDisk = p.onDisk;
-    p.start = pf.clock->ticksMs();
+    p.start = clock.ticksMs();
 
     if (p.onDisk >= p.total) {
         if (p.onDisk == 0) return kErrNoData;
@@ -188,44 +379,71 @@ std::string transfer(DownloadState& job, const std::string& url, const std::stri
         if (hasLength && length != range.last - range.first + 1) return kErrBadRange;
     }
 
-    // Transfer loop: read a block (what has arrived, or the paced size if
-    // larger; at least one byte, at most kMaxReadBlock, never past the total),
-    // write it, publish the progress line.
-    std::vector<char> buffer(kMaxReadBlock);
-    std::size_t block = 0;
-    std::uint64_t turnStart = p.start;
-    while (job.running.load() && p.onDisk < p.total) {
-        // At full size there is nothing to gain from asking what is there
-        // (and under Wine the question costs as much as a small read).
-        std::size_t want = block < kMaxReadBlock ? std::max(block, reply->available()) : block;
-        want = std::max<std::size_t>(want, 1);
-        want = std::min<std::size_t>(want, kMaxReadBlock);
-        want = static_cast<std::size_t>(std::min<std::uint64_t>(want, p.total - p.onDisk));
-        long got = reply->read(buffer.data(), want);
-        if (got <= 0) break;  // the end of the data, or a failed read: both end the loop
-        std::size_t size = std::min(static_cast<std::size_t>(got), want);
-        if (!out->write(buffer.data(), size)) return kErrWrite;
-        p.onDisk += size;
-        p.thisRun += size;
-        job.bytesOnDisk = p.onDisk;
-        const std::uint64_t now = pf.clock->ticksMs();
-        block = nextReadBlock(size, now > turnStart ? now - turnStart : 0);
-        turnStart = now;
-        p.update(now);
-        if (job.running.load()) job.publish(p.line("Downloading"));
+    // Cancelled meanwhile: nothing is read.
+    if (!job.running.load()) return p.line("Canceled");
+
+    // Transfer: the reader reads up to the total (and one byte more when the
+    // total is only the store's size, to see that the data ends there); each
+    // block is written and published as it comes, and the line is rebuilt at
+    // every tick while nothing comes.
+    {
+        std::lock_guard<std::mutex> lock(link.lock);
+        link.toRead = p.total - p.onDisk + (totalFromHost ? 0 : 1);
+        link.go = true;
+        link.changed.notify_all();
+    }
+    std::uint64_t lastData = p.start;
+    bool ended = false;  // the data ended, a read failed, or the link stalled
+    while (p.onDisk < p.total || !totalFromHost) {
+        std::unique_lock<std::mutex> lock(link.lock);
+        link.changed.wait_for(lock, tick, [&] { return !link.blocks.empty(); });
+        if (!link.blocks.empty()) {
+            if (link.failed) return kErrUnspecified;
+            const ReaderLink::Block b = link.blocks.front();
+            link.blocks.pop_front();
+            lock.unlock();
+            if (b.size <= 0) {
+                ended = true;
+                break;
+            }
+            std::size_t size = static_cast<std::size_t>(b.size);
+            const bool beyond = p.onDisk + size > p.total;
+            if (beyond) size = static_cast<std::size_t>(p.total - p.onDisk);
+            if (size > 0 && !out->write(link.buffers[b.buffer].data(), size)) return kErrWrite;
+            p.onDisk += size;
+            p.thisRun += size;
+            job.bytesOnDisk = p.onDisk;
+            p.update(b.time);
+            if (beyond) return kErrTooLong;
+            lastData = b.time;
+            const bool running = job.running.load();
+            if (running) job.publish(p.line("Downloading"));
+            lock.lock();
+            link.filled[b.buffer] = false;
+            if (!running) link.stop = true;
+            link.changed.notify_all();
+            lock.unlock();
+            if (!running || (p.onDisk == p.total && totalFromHost)) break;
+            continue;
+        }
+        lock.unlock();
+        // A tick without data.
+        if (!job.running.load()) break;
+        const std::uint64_t now = clock.ticksMs();
+        if (now > lastData && now - lastData >= kStallLimitMs) {
+            ended = true;
+            break;
+        }
+        // The same bytes over a longer time: the speed falls, the time left grows.
+        if (p.thisRun > 0) {
+            p.update(now);
+            job.publish(p.line("Downloading"));
+        }
     }
 
-    if (p.onDisk == p.total) {
-        // A total that the host did not state (only the expected size) is
-        // checked against the end of the data.
-        if (!totalFromHost && job.running.load()) {
-            char probe = 0;
-            if (reply->read(&probe, 1) > 0) return kErrTooLong;
-        }
-        return p.line("Completed");
-    }
+    if (p.onDisk == p.total && (totalFromHost || ended)) return p.line("Completed");
     if (!job.running.load()) return p.line("Canceled");
-    // The data ended (or a read failed) short of the total.
+    // The data ended, a read failed, or the link stalled, short of the total.
     if (p.onDisk == 0) return kErrNoData;
     return kErrShort;
 }
@@ -273,31 +491,36 @@ std::string formatTimeLeft(std::uint64_t seconds) {
 void RunDownload(DownloadState& job, const std::string& url, const std::string& path) {
     Progress p;
     std::unique_ptr<OutFile> out;
-    std::unique_ptr<RangeReply> reply;
+    std::unique_ptr<Reader> reader;
     std::string final;
     try {
-        final = transfer(job, url, path, p, out, reply);
+        final = transfer(job, url, path, p, out, reader);
     } catch (...) {
         final = kErrUnspecified;
     }
-    // The file and the reply are closed before the final text appears: the
-    // window may delete or open the file as soon as it reads it.
+    // The reader stops (its reply closes unless the link holds it) and the
+    // file is closed before the final text appears: the window may delete or
+    // rename the file as soon as it reads it.
     try {
-        reply.reset();
+        reader.reset();
+    } catch (...) {
+    }
+    try {
         if (out) out->close();
         out.reset();
     } catch (...) {
     }
-    // A cancelled run ends "Canceled" whatever stopped it, so the window
-    // treats it as the user's cancel and not as a mirror failure to retry.
-    if (!job.running.load()) {
-        try {
-            final = p.line("Canceled");
-        } catch (...) {
-            final = kErrUnspecified;
-        }
+    std::string canceled;
+    try {
+        canceled = p.line("Canceled");
+    } catch (...) {
+        canceled = kErrUnspecified;
     }
     std::lock_guard<std::mutex> lock(job.progressLock);
+    // A cancelled run ends "Canceled" whatever stopped it, so the window
+    // treats it as the user's cancel and not as a mirror failure to retry.
+    // Decided under the lock that Cancel takes, together with the final text.
+    if (!job.running.load()) final.swap(canceled);
     job.progressText.swap(final);
     // Cleared last, together with the final text, so that a reader never sees
     // the final text while the flag still says running.

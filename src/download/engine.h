@@ -28,27 +28,42 @@ inline constexpr const char* kErrIgnoredRange = "Error: The host ignored the req
 inline constexpr const char* kErrShort = "Error: The connection ended before the whole file was received";
 inline constexpr const char* kErrTooLong = "Error: The host sent more data than the file length";
 inline constexpr const char* kErrWrite = "Error: Could not write to local file";
+// The store said how long the file is, and the host serves another length.
+inline constexpr const char* kErrWrongSize = "Error: The host's file is not the size the store gave for it";
 
-// Reads are paced: a read blocks until its whole block has arrived (WinINet
-// in synchronous mode), so the block follows the link. It doubles after a turn
-// of the loop that took at most half of kTargetTurnMs, up to kMaxReadBlock
-// (a fast link moves large blocks), and shrinks to what the link delivers in
-// kTargetTurnMs after a turn that took more than twice that (a slow link
-// still publishes a new line several times between two polls of the window,
-// and a cancel takes effect within one such read). What is already available
-// is read even when it is more than the paced size. A link that slows down
-// abruptly while the blocks are large makes one read wait for its block
-// before the pace adapts.
+// Two threads carry a run. A reader thread opens the reply and reads it
+// block by block; a read blocks until its whole block has arrived (WinINet in
+// synchronous mode), and nothing can interrupt it. The worker writes each block
+// to the file and publishes the progress line, and does not wait for the link:
+// it looks at the reader at least every kTickMs, so that the line is rebuilt
+// (the speed falls while nothing arrives), a cancel ends the run within one
+// tick, and a link that delivers nothing for kStallLimitMs ends it as a broken
+// connection. A reader still held by the link when the run ends is left
+// behind; it owns what it uses and ends when its call returns.
+inline constexpr std::uint64_t kTickMs = 100;
+inline constexpr std::uint64_t kStallLimitMs = 30000;
+
+// Reads are paced so that the bytes on disk keep moving on a slow link too:
+// the block doubles after a turn of the reader that took at most half of
+// kTargetTurnMs, up to kMaxReadBlock (a fast link moves large blocks), and
+// shrinks to what the link delivers in kTargetTurnMs after a turn that took
+// more than twice that. What is already available is read even when it is
+// more than the paced size. A link that slows down abruptly while the blocks
+// are large delivers that one block late (its bytes reach the disk when it is
+// whole); the line, Cancel and the stall limit do not wait for it.
 inline constexpr std::size_t kMaxReadBlock = 1u << 20;
 inline constexpr std::uint64_t kTargetTurnMs = 100;
 // The block for the next read after a turn that moved lastBlock bytes in turnMs.
 std::size_t nextReadBlock(std::size_t lastBlock, std::uint64_t turnMs);
 
 // Runs one transfer of url into the file at path (both at most 255
-// characters) through platform().ranges, .files and .clock, with the job's
-// expected size as the fallback length. Leaves the outcome in the job's
-// progress text and the local file; the running flag is false on return,
-// cleared together with the final text.
+// characters) through platform().ranges, .files and .clock. The job's
+// expected size, when not 0, is the file's size as the store gave it: the
+// length to use when the host sends none, and the only total accepted.
+// Leaves the outcome in the job's progress text and the local file; the
+// running flag is false on return, cleared together with the final text and
+// under the same lock, so a cancel that comes before the final text always
+// makes it "Canceled".
 void RunDownload(DownloadState& job, const std::string& url, const std::string& path);
 
 // The text pieces of a progress line, for the engine and its tests.

@@ -27,11 +27,12 @@ constexpr const char* kFailedError =
     "Error downloading file. Please try again soon or contact support if you keep getting this error.";
 
 // The leading decimal digits of a text (a size or a total); 0 when it does
-// not begin with one, or when the number does not fit 64 bits.
-std::uint64_t leadingDecimal(const std::string& text) {
+// not begin with one, or when the number does not fit 64 bits. With whole
+// set, 0 also when anything but digits follows them.
+std::uint64_t leadingDecimal(const std::string& text, bool whole = false) {
     std::uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') break;
+        if (c < '0' || c > '9') return whole ? 0 : value;
         unsigned digit = static_cast<unsigned>(c - '0');
         if (value > (UINT64_MAX - digit) / 10) return 0;
         value = value * 10 + digit;
@@ -53,14 +54,36 @@ bool plainFileId(const std::string& id) {
 
 bool usable(const SessionState& s) { return s.email.size() >= 6 && s.password.size() >= 8; }
 
-// The file that the job wrote: the chosen file's path when it started, even
-// when the file box or the panel shows another file by now.
-void removeJobFile() {
-    const std::string& path = downloads().job.jobPath;
-    if (!path.empty() && platform().files->exists(path)) platform().files->remove(path);
+// What the job wrote: the part file of the chosen file's path when it
+// started, even when the file box or the panel shows another file by now. The
+// file under the target's name (an earlier download) is never touched.
+void removePartFile(const std::string& target) {
+    if (target.empty()) return;
+    const std::string part = partFilePath(target);
+    if (platform().files->exists(part)) platform().files->remove(part);
+}
+
+// The download is over: the list, the file box and Download File are the
+// user's again.
+void endDownload(DownloadHost& host) {
+    DownloadsState& d = downloads();
+    host.stopPolling();
+    d.underway = false;
+    d.cancelRequested = false;
+    host.lockProductChoice(false);
+}
+
+// The user's cancel, however the transfer itself ended.
+void endCanceled(DownloadHost& host) {
+    endDownload(host);
+    host.showCanceled();
+    removePartFile(downloads().job.jobPath);
+    host.refreshFileStatus();
 }
 
 }  // namespace
+
+bool downloadUnderway() { return downloads().underway; }
 
 int requestFileId(const std::string& pid, DownloadHost& host, std::string& reply) {
     SessionState& s = session();
@@ -125,10 +148,12 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
 
     if (first && files.exists(target) && !host.askReplaceExisting()) return;
 
-    const std::string record = target + ".cfg";
-    if (files.exists(record) && files.size(record) > 0) files.remove(record);
+    // The record of an earlier download stays with its file until the new
+    // file takes its place: a download that fails or is cancelled loses
+    // neither.
 
     if (first) {
+        d.cancelRequested = false;
         std::string pid = chosen.productId;
         if (multi) {
             pid += ':';
@@ -154,23 +179,30 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
 
     host.showStarting();
 
-    // A size that is not a decimal number leaves the expected size unknown
-    // (0): the mirror's own length then decides.
-    const std::uint64_t expected = leadingDecimal(chosen.fileSize);
+    // The store's size of the file, when it is a decimal number: the mirror
+    // must serve exactly that many bytes. Otherwise it is unknown (0) and the
+    // mirror's own length decides.
+    const std::uint64_t expected = leadingDecimal(chosen.fileSize, true);
 
-    if (StartDownload(folder, url, chosen.files, expected) == kDownloadStarted) {
+    const int started = StartDownload(folder, url, chosen.files, expected);
+    if (started == kDownloadStarted) {
         // A finish left over from an earlier download must not be taken for
         // this one's.
         d.completedSeen = false;
         d.job.product = chosen;
         d.jobMultiFile = multi;
+        d.underway = true;
         host.lockProductChoice(true);
         host.startPolling();
     } else {
         // On the retry the list was locked by the first start; left so, the
-        // user could never choose anything again.
-        host.lockProductChoice(false);
+        // user could never choose anything again. What the first attempt
+        // left goes; Download File is usable again and Cancel not.
+        if (started != kDownloadAlreadyRunning) removePartFile(folder + chosen.files);
+        endDownload(host);
         host.showError(kStartError);
+        host.showFailed();
+        host.refreshFileStatus();
     }
 }
 
@@ -181,6 +213,11 @@ void pollDownload(DownloadHost& host) {
     const std::vector<std::string> fields = splitFields(buffer, '|');
 
     if (fields.size() == 1) {
+        // A failure after the user's Cancel is the cancel: never a retry.
+        if (d.cancelRequested) {
+            endCanceled(host);
+            return;
+        }
         host.stopPolling();
         if (d.downloadMode == 0) {
             d.downloadMode = 1;
@@ -188,11 +225,10 @@ void pollDownload(DownloadHost& host) {
             return;
         }
         d.downloadMode = 2;
-        // What a failed transfer left is not the product file; without its
-        // record it would show as downloaded and could be opened.
-        removeJobFile();
+        // What a failed transfer left is not the product file.
+        removePartFile(d.job.jobPath);
+        endDownload(host);
         host.showError(kFailedError);
-        host.lockProductChoice(false);
         host.showFailed();
         host.refreshFileStatus();
         return;
@@ -205,9 +241,10 @@ void pollDownload(DownloadHost& host) {
             // total x percent / 100 without overflowing for large totals.
             const std::uint64_t total = leadingDecimal(fields[1]);
             const std::uint64_t amount = total / 100 * percent + total % 100 * percent / 100;
+            // The size of the file being fetched, whatever the panel shows now.
             host.showProgress(static_cast<int>(percent > 100 ? 100 : percent),
                               "Remaining: " + fields[3] + " (" + formatByteSize(uint64ToText(amount)) + " of " +
-                                  catalog().selected.fileSizeText + ") " + fields[2]);
+                                  d.job.product.fileSizeText + ") " + fields[2]);
             d.completedSeen = false;
         } else if (status == "Canceled") {
             host.stopPolling();
@@ -219,28 +256,34 @@ void pollDownload(DownloadHost& host) {
 
     if (d.completedSeen) {
         d.completedSeen = false;
-        host.stopPolling();
+        endDownload(host);
         host.showFinished();
         host.refreshFileStatus();
         host.openFile(d.job.jobPath);
-        host.lockProductChoice(false);
-    } else if (status == "Canceled") {
-        host.stopPolling();
-        host.showCanceled();
-        removeJobFile();
-        host.refreshFileStatus();
-        host.lockProductChoice(false);
+    } else if (status == "Canceled" || (status == "Completed" && d.cancelRequested)) {
+        endCanceled(host);
     } else if (status == "Completed") {
-        host.showCompleted();
         // The record belongs to the file this job wrote (its path is the
         // product folder and the file name chosen at the start), whatever a
-        // logout or a list refresh has put into the panel since.
-        writeDownloadRecord(d.job.product);
+        // logout or a list refresh has put into the panel since. The file
+        // gets its name only now, after its record.
+        if (!placeDownloadedFile(d.job.product, d.job.jobPath)) {
+            // The file it replaces is in use: that one and its record stay.
+            endDownload(host);
+            host.showError(kStartError);
+            host.showFailed();
+            host.refreshFileStatus();
+            return;
+        }
+        host.showCompleted();
         d.completedSeen = true;
         d.downloadMode = 0;
     }
 }
 
-void cancelDownload() { downloads().job.running = false; }
+void cancelDownload() {
+    downloads().job.cancel();
+    downloads().cancelRequested = true;
+}
 
 }  // namespace orvane

@@ -34,7 +34,8 @@ public:
     virtual void showProgress(int percent, const std::string& label) = 0;
     // "Download Canceled": bar at 0, Download File usable, Cancel and Open File Folder not.
     virtual void showCanceled() = 0;
-    // Both mirrors failed: Download File usable again, Cancel not.
+    // Both mirrors failed, or the download could not start: Download File
+    // usable again (for a file the panel shows), Cancel not.
     virtual void showFailed() = 0;
     // The transfer completed: bar at 100, "Download Completed".
     virtual void showCompleted() = 0;
@@ -60,7 +61,14 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
 // One tick of the poll timer (every 500 ms).
 void pollDownload(DownloadHost& host);
 
-// The Cancel button: clears the running flag; the worker stops by itself.
+// The Cancel button: clears the running flag; the worker stops by itself
+// within a tick. However the transfer ends after this, the download ends as
+// cancelled.
 void cancelDownload();
+
+// From a successful start until the flow has shown how the download ended
+// (completed, cancelled or failed): the window keeps Cancel usable and
+// Download File not meanwhile, whatever product it shows.
+bool downloadUnderway();
 
 }  // namespace orvane

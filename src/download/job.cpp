@@ -1,7 +1,9 @@
 #include "download/job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "download/download_state.h"
@@ -37,23 +39,37 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
 
     job.jobUrl = url;
     job.jobPath = path;
-    // Every download starts with an empty local file.
-    if (files->exists(path) && !files->remove(path)) return kDownloadCannotReplace;
+    // A file that is in use (an installer that runs) could not be replaced
+    // when the new one is complete: said now rather than after the transfer.
+    // Opening it for writing changes nothing in it.
+    if (files->exists(path)) {
+        std::unique_ptr<OutFile> probe = files->openForAppend(path);
+        if (!probe) return kDownloadCannotReplace;
+        probe->close();
+    }
+    // Every download starts with an empty part file; one left by a program
+    // that was closed during a download, or by a failed attempt, goes.
+    const std::string part = partFilePath(path);
+    if (files->exists(part) && !files->remove(part)) return kDownloadCannotReplace;
     job.expectedSize = expectedSize;
     job.bytesOnDisk = 0;
     job.publish(kPendingText);
 
     // Set before the worker exists, so that it never sees a stale false.
     job.running = true;
+    ++job.threadsAlive;
     try {
-        job.worker = std::thread(downloadWorker, url, path);
+        job.worker = std::thread(downloadWorker, url, part);
     } catch (...) {
+        --job.threadsAlive;
         job.publish(kErrThread);
         job.running = false;
         return kDownloadRefused;
     }
     return kDownloadStarted;
 }
+
+std::string partFilePath(const std::string& target) { return target + kPartFileSuffix; }
 
 bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
     DownloadState& job = downloads().job;
@@ -65,9 +81,17 @@ bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
 }
 
 int downloadWorker(std::string url, std::string path) {
+    DownloadState& job = downloads().job;
     // The engine works on the worker's own copies of the URL and path.
-    RunDownload(downloads().job, url, path);
+    RunDownload(job, url, path);
+    --job.threadsAlive;  // the last step: nothing of the program is touched after it
     return 1;
+}
+
+bool downloadThreadsFinished() { return downloads().job.threadsAlive.load() == 0; }
+
+void waitForDownloadThreads() {
+    while (!downloadThreadsFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace orvane

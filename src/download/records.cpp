@@ -6,6 +6,7 @@
 
 #include "base/file_name.h"
 #include "download/download_state.h"
+#include "download/job.h"
 #include "platform/platform.h"
 #include "net/store_state.h"
 
@@ -58,13 +59,28 @@ std::string productFolder() {
     return downloads().downloadFolder + "\\OrvanePurchase\\" + store().identity.vendorId + "\\";
 }
 
-void writeDownloadRecord(const SelectedProduct& p) {
+void writeDownloadRecord(const SelectedProduct& p, const std::string& filePath) {
     if (!isSafeFileName(p.files)) return;
     const std::string text = "orvaneproduct=" + p.name + "\r\n" + "orvaneproductid=" + p.productId + "\r\n" +
                              "filename=" + p.files + "\r\n" + "date=" + recordDate(platform().clock->localTime()) +
                              "\r\n" + "version=" + p.availableVersion + "\r\n";
     // A record that cannot be written is simply missing; nothing is shown.
-    platform().files->writeText(recordPath(productFolder() + p.files), text);
+    platform().files->writeText(recordPath(filePath), text);
+}
+
+bool placeDownloadedFile(const SelectedProduct& product, const std::string& target) {
+    Files& files = *platform().files;
+    const std::string record = recordPath(target);
+    std::string earlier;
+    const bool hadRecord = files.readText(record, earlier);
+    writeDownloadRecord(product, target);
+    if (files.rename(partFilePath(target), target)) return true;
+    if (hadRecord)
+        files.writeText(record, earlier);
+    else
+        files.remove(record);
+    files.remove(partFilePath(target));
+    return false;
 }
 
 FileStatus fileStatus(SelectedProduct& p, bool multiFile, const std::vector<FileEntry>& entries) {

@@ -13,7 +13,14 @@ namespace orvane {
 std::string productFolder();
 // Writes the five-line record of a downloaded file (the product's files field
 // holds the file's name) beside it, as the file's path + ".cfg".
-void writeDownloadRecord(const SelectedProduct& product);
+void writeDownloadRecord(const SelectedProduct& product, const std::string& filePath);
+
+// Gives a completed download (in its part file) the target's name: writes its
+// record, then renames the part file over the target in one step. When the
+// target cannot be replaced (it is in use), the earlier record is put back
+// and the part file removed, so the earlier file and its record stay exactly
+// as they were. Returns whether the file now has its name.
+bool placeDownloadedFile(const SelectedProduct& product, const std::string& target);
 
 // What the file status line says of a chosen file.
 struct FileStatus {

@@ -82,6 +82,10 @@ public:
     // Opens for binary writing at the end, creating it when missing, shared
     // for reading and writing; null when it cannot be opened.
     virtual std::unique_ptr<OutFile> openForAppend(const std::string& path) = 0;
+    // Gives the file at from the name to, replacing a file already there in
+    // one step; false (and nothing changed) when it cannot, e.g. when the
+    // file at to is in use.
+    virtual bool rename(const std::string& from, const std::string& to) = 0;
 };
 
 // One HTTP reply of a download mirror, read in blocks.

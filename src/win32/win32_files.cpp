@@ -89,6 +89,12 @@ std::unique_ptr<OutFile> Win32Files::openForAppend(const std::string& path) {
     return std::make_unique<Win32OutFile>(file, static_cast<std::uint64_t>(end.QuadPart));
 }
 
+bool Win32Files::rename(const std::string& from, const std::string& to) {
+    // Written through before it returns: a name given is a name kept, also
+    // when the machine stops right after.
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 std::uint64_t Win32Clock::ticksMs() { return GetTickCount64(); }
 
 LocalTime Win32Clock::localTime() {

@@ -14,6 +14,7 @@ public:
     bool readText(const std::string& path, std::string& text) override;
     bool writeText(const std::string& path, const std::string& text) override;
     std::unique_ptr<OutFile> openForAppend(const std::string& path) override;
+    bool rename(const std::string& from, const std::string& to) override;
 };
 
 class Win32Clock : public Clock {

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "download/download_state.h"
+#include "download/job.h"
 #include "platform/window_handles.h"
 #include "win32/main_window_win32.h"
 #include "win32/registry_settings.h"
@@ -49,9 +49,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    // A running download is not waited for. Its worker still uses the shared
-    // job record, which the static destructors would free under it, so the
-    // process ends here at once.
-    if (downloads().job.running) ExitProcess(0);
+    // A download is not waited for. A worker that has not finished (also a
+    // cancelled one, whose running flag is already clear) or a reader that a
+    // stalled mirror still holds uses the shared job record and the ports,
+    // which the static destructors would free under it: the process ends
+    // here at once unless every download thread has finished.
+    if (!downloadThreadsFinished()) ExitProcess(0);
     return 0;
 }

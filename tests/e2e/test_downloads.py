@@ -1,14 +1,15 @@
 """Downloads in the real program against the demo store's mirrors: progress, the completed file
-with its record, the retry on mirror 2, failures of both mirrors, cancelling, and a file that
-already exists."""
+with its record, the retry on mirror 2, failures of both mirrors, cancelling, a file that already
+exists, a stalled mirror, and what an exit or a logout during a download leaves."""
 
 import re
+import time
 import unittest
 from datetime import datetime, timedelta
 from pathlib import Path
 
 import ids
-from harness import DEMO_LOGIN, DriverError, WineTestCase
+from harness import DEMO_LOGIN, LOGIN_TITLE, DriverError, WineTestCase
 
 # The store's notification (id 42) counts as seen: no notification opens over the window.
 NOTIFICATION_SEEN = {"tolstdnotifyid": "42"}
@@ -27,11 +28,19 @@ WINDOWS_TARGET = DOWNLOADS + r"\OrvanePurchase\tolstd" + "\\" + FILE_NAME
 FAILED = "Error downloading file. Please try again soon or contact support if you keep getting this error."
 REMAINING = re.compile(r"^Remaining: (\d+ Hrs )?(\d+ Min )?\d+ Sec \((?P<amount>[^()]+) of (?P<size>[^()]+)\) "
                        r"\d+\.\d\d (Bytes|KB|MB)/sec$")
+# An earlier, complete download of the product, of another version, with its record.
+EARLIER_BYTES = b"an earlier, complete download of the file\r\n" * 4000
+EARLIER_RECORD = (f"orvaneproduct={PRODUCT_NAME}\r\norvaneproductid={PRODUCT_ID}\r\nfilename={FILE_NAME}\r\n"
+                  "date=Mon Jan 01 10:00:00 2024\r\nversion=0.9\r\n").encode("latin-1")
+EARLIER_STATUS = (f"File: {FILE_NAME}\r\nDownloaded on: Mon Jan 01 10:00:00 2024\r\nVersion Downloaded: 0.9\r\n"
+                  f"Available Version: {VERSION}")
 RECORD_DATE = re.compile(r"^(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
                          r"\d\d \d\d:\d\d:\d\d \d{4}$")
 
 
-class DownloadTest(WineTestCase):
+class DownloadCase(WineTestCase):
+    """The product folder inside the test's prefix, and what the download tests share."""
+
     def setUp(self):
         super().setUp()
         # The download folder lies inside the prefix, where the test reads it from Linux.
@@ -40,21 +49,84 @@ class DownloadTest(WineTestCase):
         self.product_folder = downloads / "OrvanePurchase" / "tolstd"
         self.target = self.product_folder / FILE_NAME
         self.record = self.product_folder / (FILE_NAME + ".cfg")
+        # Where the download is written until it is complete and recorded.
+        self.part = self.product_folder / (FILE_NAME + ".tmp")
 
     # ---- helpers
 
-    def open_product(self):
-        """Starts the program logged in and shows the product; returns the main window."""
+    def open_product(self, earlier=False):
+        """Starts the program logged in and shows the product; returns the main window. With
+        earlier, the status shows the earlier download placed by place_earlier_download()."""
         main, passed = self.open_main_window(settings={**DEMO_LOGIN, **NOTIFICATION_SEEN, "FolderPath": DOWNLOADS})
         self.assertEqual(passed, [], "the remembered login needs no dialog")
         self.select_product(main)
+        self.size_text = self.served_size_text()
         status = self.driver.text(main, ids.IDC_FILE_STATUS)
-        self.assertTrue(status.startswith(f"File: {FILE_NAME}\r\nFile Size: "), status)
-        self.assertTrue(status.endswith("Status: Not Downloaded"), status)
-        self.size_text = status.split("\r\n")[1][len("File Size: "):]
+        if earlier:
+            self.assertEqual(status, EARLIER_STATUS)
+        else:
+            self.assertEqual(status, f"File: {FILE_NAME}\r\nFile Size: {self.size_text}\r\n"
+                                     f"Available Version: {VERSION}\r\nStatus: Not Downloaded")
         self.assertTrue(self.driver.enabled(main, ids.IDC_DOWNLOAD))
         self.store.control("/__demo/reset-log", data=b"")
         return main
+
+    def served_size_text(self):
+        """The size text of the product's file (256 KB), as the shell writes it."""
+        size = self.store.control("/__demo/files")[FILE_ID]["size"]
+        self.assertEqual(size, 262144)
+        return "256 KB"
+
+    def place_earlier_download(self):
+        """An earlier, complete download of the product with its record, as a previous version of
+        the program left it."""
+        self.product_folder.mkdir(parents=True, exist_ok=True)
+        self.target.write_bytes(EARLIER_BYTES)
+        self.record.write_bytes(EARLIER_RECORD)
+
+    def assert_earlier_download_kept(self, main):
+        """The earlier file and its record are byte for byte as they were, nothing else is left,
+        and the product shows the earlier download."""
+        self.assertEqual(self.target.read_bytes(), EARLIER_BYTES, "the earlier file is untouched")
+        self.assertEqual(self.record.read_bytes(), EARLIER_RECORD, "its record is untouched")
+        self.assertFalse(self.part.exists(), "no part file is left")
+        self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS), EARLIER_STATUS)
+        self.assertTrue(self.driver.enabled(main, ids.IDC_OPEN_FILE))
+        self.assertEqual(self.prefix.opened_files(), [])
+
+    def click_download_replacing(self, main):
+        """Download File on a product whose file is there, answered Yes."""
+        self.driver.click(main, ids.IDC_DOWNLOAD)
+        box = self.driver.message_box(15000)
+        self.assertEqual(box["title"], "File Already Exists")
+        yes = [b["id"] for b in box["buttons"] if b["text"].replace("&", "") == "Yes"]
+        self.driver.press(box["hwnd"], yes[0])
+        self.driver.wait_gone(box["hwnd"])
+
+    def start_download(self, main, mode, arg=None):
+        """Switches mirror 1 to a mode, presses Download File and waits for the first bytes."""
+        self.mirror(1, mode, arg)
+        self.driver.click(main, ids.IDC_DOWNLOAD)
+        self.wait_partial(main)
+
+    def wait_partial(self, main):
+        """Until the download is under way and the label counts some bytes."""
+        def partial():
+            m = REMAINING.match(self.driver.text(main, ids.IDC_PROGRESS_TEXT))
+            return m and m["amount"] != "0 bytes"
+        self.wait_for(partial, "a partial download", timeout=30)
+
+    def failure_box(self, main, text=FAILED, timeout=60):
+        """Waits for the download's failure message, checks it and presses OK."""
+        box = self.wait_for(lambda: self.driver.message_box(0), "the failure message", timeout)
+        self.assertEqual(box["text"], text)
+        self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
+        self.driver.press(box["hwnd"], box["buttons"][0]["id"])
+        self.driver.wait_gone(box["hwnd"])
+        self.wait_for(lambda: self.driver.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
+        self.assertTrue(self.driver.enabled(main, ids.IDC_DOWNLOAD))
+        self.assertFalse(self.driver.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
+        self.assertNotEqual(self.driver.text(main, ids.IDC_PROGRESS_TEXT), "Download Completed")
 
     def select_product(self, main):
         rows = [row[0] for row in self.wait_for(
@@ -87,6 +159,7 @@ class DownloadTest(WineTestCase):
     def assert_nothing_kept(self, main):
         """A download that did not complete leaves neither a file nor a record, and says so."""
         self.assertFalse(self.target.exists(), "no partial file is left")
+        self.assertFalse(self.part.exists(), "no part file is left")
         self.assertFalse(self.record.exists(), "no record is written")
         self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS),
                          f"File: {FILE_NAME}\r\nFile Size: {self.size_text}\r\nAvailable Version: {VERSION}\r\n"
@@ -116,8 +189,9 @@ class DownloadTest(WineTestCase):
         self.assertTrue(written_after - slack <= when <= written_before + slack, (date, written_after, written_before))
         return date
 
-    # ---- scenarios
 
+
+class DownloadTest(DownloadCase):
     def test_download_shows_progress_then_records_and_opens_the_file(self):
         main = self.open_product()
         d = self.driver
@@ -236,14 +310,12 @@ class DownloadTest(WineTestCase):
     def test_cancel_midway_deletes_the_partial_file(self):
         main = self.open_product()
         d = self.driver
-        self.mirror(1, "slow", 20480)  # 256 KB in about thirteen seconds
-        d.click(main, ids.IDC_DOWNLOAD)
-        self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT).startswith("Remaining: ")
-                      and self.target.exists() and self.target.stat().st_size > 0, "a partial file", timeout=30)
+        self.start_download(main, "slow", 20480)  # 256 KB in about thirteen seconds
+        self.assertFalse(self.target.exists(), "the partial file has only its part name")
         d.click(main, ids.IDC_CANCEL_DOWNLOAD)
 
         self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT) == "Download Canceled", "the cancelled download")
-        self.wait_for(lambda: not self.target.exists(), "the partial file deleted", timeout=5)
+        self.wait_for(lambda: not self.part.exists(), "the partial file deleted", timeout=5)
         self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
         self.assertFalse(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
         self.assertTrue(d.enabled(main, ids.IDC_PRODUCT_LIST))
@@ -329,6 +401,139 @@ class DownloadTest(WineTestCase):
         self.assertEqual(len(self.mirror_requests(1)), 1)
         self.assertEqual(self.target.read_bytes(), self.served_bytes())
         self.assertTrue(self.record.exists())
+
+    def _exit_midway_then_restart(self, earlier):
+        if earlier:
+            self.place_earlier_download()
+        main = self.open_product(earlier)
+        d = self.driver
+        self.mirror(1, "slow", 20480)  # 256 KB in about thirteen seconds
+        if earlier:
+            self.click_download_replacing(main)
+        else:
+            d.click(main, ids.IDC_DOWNLOAD)
+        self.wait_partial(main)
+        self.assertFalse(d.enabled(main, ids.IDC_OPEN_FILE))
+        d.click(main, ids.IDC_EXIT)
+        self.assertEqual(d.wait_exit(15000), 0, "the program ends normally in the middle of a download")
+
+        # Under the product's name the closed program left only what was complete before.
+        if earlier:
+            self.assertEqual(self.target.read_bytes(), EARLIER_BYTES)
+            self.assertEqual(self.record.read_bytes(), EARLIER_RECORD)
+        else:
+            self.assertFalse(self.target.exists())
+            self.assertFalse(self.record.exists())
+
+        self.mirror(1, "ok")
+        main = self.open_product(earlier)  # "Not Downloaded", or the earlier download
+        self.assertEqual(d.enabled(main, ids.IDC_OPEN_FILE), earlier)
+        self.screenshot("restarted", hwnd=main)
+        # The partial file is there under its part name, and counts for nothing.
+        self.assertTrue(self.part.exists() and 0 < self.part.stat().st_size < 262144)
+
+        # The next download of the file starts it anew; the leftover goes.
+        if earlier:
+            self.click_download_replacing(main)
+        else:
+            d.click(main, ids.IDC_DOWNLOAD)
+        self.wait_completed(main)
+        self.assertEqual(self.target.read_bytes(), self.served_bytes())
+        self.assertFalse(self.part.exists())
+        self.assertIn(b"version=1.0\r\n", self.record.read_bytes())
+        self.assertEqual(self.mirror_requests(1)[-1]["headers"].get("Range"), "bytes=0-")
+
+    def test_exit_midway_then_restart_shows_not_downloaded(self):
+        self._exit_midway_then_restart(earlier=False)
+
+    def test_exit_midway_through_a_replacement_keeps_the_earlier_download(self):
+        self._exit_midway_then_restart(earlier=True)
+
+    def test_cancelled_replacement_leaves_the_earlier_file_byte_identical(self):
+        self.place_earlier_download()
+        main = self.open_product(earlier=True)
+        d = self.driver
+        self.mirror(1, "slow", 20480)
+        self.click_download_replacing(main)
+        self.wait_partial(main)
+        self.assertEqual(self.target.read_bytes(), EARLIER_BYTES, "untouched while the new file comes in")
+        d.click(main, ids.IDC_CANCEL_DOWNLOAD)
+        self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT) == "Download Canceled", "the cancelled download")
+        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
+        self.assert_earlier_download_kept(main)
+        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
+        self.assertFalse(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
+        self.assert_no_message_box()
+        self.assertEqual(self.mirror_requests(2), [])
+        self.screenshot(hwnd=main)
+
+    def test_cancel_on_a_stalled_mirror_ends_within_a_second(self):
+        main = self.open_product()
+        d = self.driver
+        # 100000 bytes, then the mirror holds the connection and sends nothing more.
+        self.start_download(main, "stallafter", 100000)
+        time.sleep(1.5)  # the link has stopped
+        speeds = []
+        for _ in range(3):
+            label = d.text(main, ids.IDC_PROGRESS_TEXT)
+            self.assertRegex(label, REMAINING)
+            speeds.append(label)
+            time.sleep(0.6)
+        # Nothing arrives: at every poll the speed is lower than before.
+        rates = [float(re.search(r"\) (\d+\.\d\d) ", label).group(1)) * {"Bytes": 1, "KB": 1024, "MB": 1048576}[
+                     re.search(r" (Bytes|KB|MB)/sec$", label).group(1)] for label in speeds]
+        self.assertEqual(rates, sorted(rates, reverse=True), speeds)
+        self.assertEqual(len(set(rates)), 3, speeds)
+        self.screenshot("stalled", hwnd=main)
+
+        pressed = time.monotonic()
+        d.click(main, ids.IDC_CANCEL_DOWNLOAD)
+        self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT) == "Download Canceled", "the cancel", timeout=5)
+        took = time.monotonic() - pressed
+        print(f"  Download Canceled {took * 1000:.0f} ms after the click (poll period 500 ms)")
+        # The label changes at the window's next poll after the worker has stopped: within a
+        # second (the measurement includes the driver's own round trips).
+        self.assertLess(took, 1.0)
+        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
+        self.assert_nothing_kept(main)
+        self.assert_no_message_box()
+        self.assertEqual(self.mirror_requests(2), [], "a cancel is not retried on mirror 2")
+        self.screenshot(hwnd=main)
+
+    def test_logout_during_a_download_keeps_cancel_usable(self):
+        main = self.open_product()
+        d = self.driver
+        self.start_download(main, "slow", 20480)
+
+        d.click(main, ids.IDC_LOGOUT)
+        box = d.message_box(15000)
+        self.assertEqual(box["title"], "Logout Confirmation")
+        d.press(box["hwnd"], [b["id"] for b in box["buttons"] if b["text"].replace("&", "") == "Yes"][0])
+        # The start-up after the logout asks for a login: declined, it says so.
+        login = d.wait_window(LOGIN_TITLE, 15000)
+        d.click(login, ids.IDC_LOGIN_CANCEL)
+        d.wait_gone(login, 10000)
+        box = d.message_box(15000)
+        self.assertIn("We could not log you into your Orvane account", box["text"])
+        d.press(box["hwnd"], box["buttons"][0]["id"])
+        d.wait_gone(box["hwnd"])
+
+        self.assertEqual(d.text(main, ids.IDC_LOGIN_HEADER), "You are not logged in.")
+        self.assertTrue(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD), "Cancel stays usable")
+        self.assertFalse(d.enabled(main, ids.IDC_DOWNLOAD), "Download File stays unusable")
+        label = d.text(main, ids.IDC_PROGRESS_TEXT)
+        self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT) != label
+                      and d.text(main, ids.IDC_PROGRESS_TEXT).startswith("Remaining: "), "the download going on")
+        self.screenshot("logged-out", hwnd=main)
+
+        d.click(main, ids.IDC_CANCEL_DOWNLOAD)
+        self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT) == "Download Canceled", "the cancelled download")
+        self.wait_for(lambda: not d.enabled(main, ids.IDC_CANCEL_DOWNLOAD), "Cancel done")
+        self.assertFalse(d.enabled(main, ids.IDC_DOWNLOAD), "nothing to download for a customer not logged in")
+        self.assertFalse(self.target.exists())
+        self.assertFalse(self.part.exists())
+        self.assertFalse(self.record.exists())
+        self.assertEqual(self.mirror_requests(2), [])
 
 
 if __name__ == "__main__":

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/agent_state.h"
 #include "download/engine.h"
+#include "download/flow.h"
+#include "download/job.h"
 #include "fake_range_source.h"
 #include "fakes.h"
 #include "base/text.h"
@@ -44,13 +50,28 @@ protected:
     // The progress text as it stood at every read: the line published after
     // the previous piece.
     std::vector<std::string> seen;
+    std::uint64_t delivered = 0;
 
     void SetUp() override {
         MirrorTest::SetUp();
         job.running = true;
     }
     void recordLines() {
-        mirror.afterRead = [this](std::uint64_t) { seen.push_back(job.progress()); };
+        mirror.afterRead = [this](std::uint64_t now) { see(now); };
+    }
+    // Called in a read that brings the body to now bytes: records the line of
+    // the pieces before it. (The reader reads on while the worker writes, so
+    // that line may still be on its way.)
+    void see(std::uint64_t now) {
+        for (int i = 0; i < 10000 && delivered > 0 && job.bytesOnDisk.load() < delivered; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 10000 && delivered > 0 && job.progress().find('|') == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string percent = formatPercent(delivered, mirror.file.size(), clock.separator);
+        for (int i = 0; i < 10000 && delivered > 0 && job.progress().rfind(percent + "|", 0) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seen.push_back(job.progress());
+        delivered = now;
     }
     std::string run(const std::string& url = kUrl) {
         RunDownload(job, url, kPath);
@@ -75,8 +96,11 @@ TEST_F(DownloadEngineTest, WholeFileInOneReplyCompletesWithTheFileOnDisk) {
 TEST_F(DownloadEngineTest, ProgressLineCarriesPercentTotalSpeedAndTimeLeft) {
     mirror.file = bytes(100000);
     mirror.pieces = {1000, 24000};
-    clock.step = 10000;  // every reading is ten seconds after the last
-    recordLines();
+    // Every piece arrives ten seconds after the one before.
+    mirror.afterRead = [this](std::uint64_t now) {
+        see(now);
+        clock.now += 10000;
+    };
     std::string text = run();
     ASSERT_GE(seen.size(), 3u);
     // 1000 bytes in 10 s: 100 B/s, 99000 bytes left: 990 s + 1.
@@ -172,12 +196,16 @@ TEST_F(DownloadEngineTest, CancelMidTransferKeepsTheBytesAndStopsWithinOneRead) 
         if (delivered == 300) job.running = false;  // the Cancel button
     };
     std::string text = run();
-    EXPECT_EQ(mirror.readRequests.size(), 3u);
+    EXPECT_EQ(mirror.readRequests.size(), 3u) << "no read after the cancel";
     std::vector<std::string> f = splitFields(text, '|');
     ASSERT_EQ(f.size(), 5u);
-    EXPECT_EQ(f[0], "30.00000000");
     EXPECT_EQ(f[4], "Canceled");
-    EXPECT_EQ(files.files[kPath], mirror.file.substr(0, 300));
+    // What was written stays, and the line says how much: the blocks written
+    // before the worker saw the cancel (the third may have come too late).
+    const std::size_t kept = files.files[kPath].size();
+    EXPECT_TRUE(kept == 200 || kept == 300) << kept;
+    EXPECT_EQ(files.files[kPath], mirror.file.substr(0, kept));
+    EXPECT_EQ(f[0], formatPercent(kept, 1000, '.'));
     EXPECT_FALSE(job.running);
 }
 
@@ -257,6 +285,7 @@ TEST_F(DownloadEngineTest, MirrorFaultsAreFailuresAndNeverCompleted) {
         std::function<void(FakeRangeSource&)> setup;
         std::string text;
         std::size_t leftOnDisk;
+        std::uint64_t storeSize = 0;
     } cases[] = {
         {"404 error page",
          [](FakeRangeSource& m) {
@@ -299,14 +328,14 @@ TEST_F(DownloadEngineTest, MirrorFaultsAreFailuresAndNeverCompleted) {
              m.ignoreRange = true;
              m.sendLength = false;
          },
-         kErrTooLong, 60},
+         kErrTooLong, 60, 60},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         mirror = FakeRangeSource();
         mirror.file = file;
         files.files.clear();
-        job.expectedSize = 60;
+        job.expectedSize = c.storeSize;
         job.running = true;
         c.setup(mirror);
         std::string text = run();
@@ -341,6 +370,166 @@ TEST_F(DownloadEngineTest, FailedWriteEndsTheRun) {
     EXPECT_EQ(text, kErrWrite);
     EXPECT_EQ(mirror.readRequests.size(), 1u);
     EXPECT_FALSE(job.running);
+}
+
+// The speed field in bytes per second, and the time-left field in seconds.
+double speedOf(const std::string& line) {
+    const std::string field = splitFields(line, '|').at(2);
+    const double value = std::stod(field);
+    if (field.find("MB/sec") != std::string::npos) return value * 1048576;
+    if (field.find("KB/sec") != std::string::npos) return value * 1024;
+    return value;
+}
+std::uint64_t secondsLeftOf(const std::string& line) {
+    std::uint64_t seconds = 0, number = 0;
+    for (const std::string& word : splitFields(splitFields(line, '|').at(3), ' ')) {
+        if (word == "Hrs") seconds += number * 3600;
+        else if (word == "Min") seconds += number * 60;
+        else if (word == "Sec") seconds += number;
+        else number = std::stoull(word);
+    }
+    return seconds;
+}
+
+class StallingLinkTest : public DownloadEngineTest {
+protected:
+    std::future<void> running;
+    void start() {
+        running = std::async(std::launch::async, [this] { RunDownload(job, kUrl, kPath); });
+    }
+    // The next line that differs from before (the worker rebuilds it at its
+    // next tick).
+    std::string nextLine(const std::string& before) {
+        for (int i = 0; i < 10000; ++i) {
+            std::string now = job.progress();
+            if (now != before) return now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "the line stayed " << before;
+        return before;
+    }
+    // The run has ended while the link still holds its read: nothing waited
+    // for that read.
+    void expectEndedWhileHeld() {
+        ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(mirror.stalled());
+        EXPECT_FALSE(job.running);
+    }
+    void TearDown() override {
+        mirror.release();
+        if (running.valid()) running.wait();
+        DownloadEngineTest::TearDown();
+    }
+};
+
+TEST_F(StallingLinkTest, WhileNothingArrivesTheSpeedFallsAndCancelDoesNotWait) {
+    // 20000 bytes at once, then nothing: the line of the last block would
+    // stand unchanged for as long as the link stalls.
+    mirror.file = bytes(100000);
+    mirror.pieces = {20000};
+    mirror.stallAfter = 20000;
+    start();
+    mirror.waitUntilStalled();
+    std::string line = nextLine(std::string());
+    ASSERT_EQ(splitFields(line, '|').at(0), "20.00000000");
+    for (std::uint64_t later : {1000, 5000, 20000}) {
+        SCOPED_TRACE(later);
+        clock.now += later;
+        const std::string next = nextLine(line);
+        const std::vector<std::string> f = splitFields(next, '|');
+        EXPECT_EQ(f[0], "20.00000000");
+        EXPECT_EQ(f[4], "Downloading");
+        EXPECT_LT(speedOf(next), speedOf(line));
+        EXPECT_GT(secondsLeftOf(next), secondsLeftOf(line));
+        line = next;
+    }
+    cancelDownload();
+    expectEndedWhileHeld();
+    const std::vector<std::string> f = splitFields(job.progress(), '|');
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[4], "Canceled");
+    EXPECT_EQ(files.files[kPath], mirror.file.substr(0, 20000));
+}
+
+TEST_F(StallingLinkTest, ALinkSilentForTheStallLimitIsABrokenConnection) {
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> stallAfter;  // none: the request itself is never answered
+        std::string text;
+        std::size_t leftOnDisk;
+    } cases[] = {
+        {"after some data", 20000, kErrShort, 20000},
+        {"before any data", 0, kErrNoData, 0},
+        {"no answer to the request", std::nullopt, kErrHostUrl, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirror = FakeRangeSource();
+        mirror.file = bytes(100000);
+        mirror.pieces = {20000};
+        files.files.clear();
+        job.running = true;
+        job.publish("");
+        if (c.stallAfter)
+            mirror.stallAfter = *c.stallAfter;
+        else
+            mirror.hold();
+        start();
+        if (c.stallAfter)
+            mirror.waitUntilStalled();
+        else
+            mirror.waitUntilHeld();
+        if (c.leftOnDisk > 0) nextLine(std::string());  // the data is on disk
+        clock.now += kStallLimitMs - 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kTickMs));
+        EXPECT_TRUE(job.running) << "not yet";
+        clock.now += 1;
+        ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(job.progress(), c.text);
+        EXPECT_EQ(files.files[kPath].size(), c.leftOnDisk);
+        mirror.release();
+        waitForDownloadThreads();
+    }
+}
+
+TEST_F(DownloadEngineTest, TheTotalMustBeTheStoresSizeOfTheFile) {
+    const std::string file = bytes(1000);
+    struct Case {
+        const char* name;
+        std::uint64_t storeSize;
+        std::function<void(FakeRangeSource&)> setup;
+        std::string text;  // a failure, or "" for a completed download
+    } cases[] = {
+        {"206 of that size", 1000, [](FakeRangeSource&) {}, ""},
+        {"206 of another file", 1200, [](FakeRangeSource&) {}, kErrWrongSize},
+        {"200 from the start of that size", 1000, [](FakeRangeSource& m) { m.ignoreRange = true; }, ""},
+        {"200 from the start of another length", 999, [](FakeRangeSource& m) { m.ignoreRange = true; },
+         kErrWrongSize},
+        {"200 without a length, and more data than the size", 999,
+         [](FakeRangeSource& m) {
+             m.ignoreRange = true;
+             m.sendLength = false;
+         },
+         kErrTooLong},
+        {"size not known: the host's length counts", 0, [](FakeRangeSource& m) { m.ignoreRange = true; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirror = FakeRangeSource();
+        mirror.file = file;
+        c.setup(mirror);
+        files.files.clear();
+        job.expectedSize = c.storeSize;
+        job.running = true;
+        const std::string text = run();
+        if (c.text.empty()) {
+            EXPECT_EQ(splitFields(text, '|').back(), "Completed");
+            EXPECT_EQ(files.files[kPath], file);
+        } else {
+            EXPECT_EQ(text, c.text);
+            EXPECT_LT(files.files[kPath].size(), file.size());
+        }
+    }
 }
 
 TEST_F(DownloadEngineTest, ReadBlocksFollowTheLink) {

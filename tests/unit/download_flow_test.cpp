@@ -9,6 +9,7 @@
 #include "download/engine.h"
 #include "download/flow.h"
 #include "download/job.h"
+#include "download/download_state.h"
 #include "fake_range_source.h"
 #include "app/main_view.h"
 #include "fakes.h"
@@ -46,6 +47,7 @@ protected:
         catalog().selected.fileSizeText = shellByteSize(1000);
         catalog().selected.availableVersion = "2.1";
         downloads().downloadedFilePath = kTarget;  // as the file status refresh leaves it
+        windowState().fileReady = true;            // as the panel leaves it for this file
         transport.reply("/orvanegetfile.asp", "ok|tolstd-ember|ember.zip|1000|F123");
         mirror.file = std::string(1000, 'z');
         clock.time = {2024, 3, 5, 2, 14, 7, 9};
@@ -59,6 +61,11 @@ protected:
         downloadTick();
     }
     bool timerRunning() { return ui.timers.count(IDT_DOWNLOAD_POLL) > 0; }
+    // The ticks of the poll timer until the flow stops it.
+    void tickUntilEnd() {
+        for (int tick = 0; tick < 10 && timerRunning(); ++tick) tickAfterWorker();
+        EXPECT_FALSE(timerRunning());
+    }
 };
 
 TEST_F(DownloadFlowTest, RequestFileIdPostsTheExactBody) {
@@ -150,8 +157,9 @@ TEST_F(DownloadFlowTest, CompletedDownloadGetsItsRecordAndOpensOnTheNextTick) {
 }
 
 TEST_F(DownloadFlowTest, ExistingFileIsReplacedOnlyAfterYes) {
+    const std::string oldRecord = "orvaneproduct=Ember\r\nversion=2.0\r\n";
     files.files[kTarget] = "old";
-    files.files[kTarget + ".cfg"] = "orvaneproduct=Ember\r\n";
+    files.files[kTarget + ".cfg"] = oldRecord;
 
     ui.boxAnswers = {7};  // No
     download();
@@ -162,19 +170,119 @@ TEST_F(DownloadFlowTest, ExistingFileIsReplacedOnlyAfterYes) {
     EXPECT_EQ(ui.boxes[0].style, 4u);
     EXPECT_EQ(ui.boxes[0].owner, kMain);
     EXPECT_EQ(files.files[kTarget], "old");
-    EXPECT_TRUE(files.exists(kTarget + ".cfg"));
+    EXPECT_EQ(files.files[kTarget + ".cfg"], oldRecord);
     EXPECT_EQ(transport.count("/orvanegetfile.asp"), 0);
     EXPECT_FALSE(timerRunning());
 
     ui.boxAnswers = {6};  // Yes
+    mirror.stallAfter = 400;
+    mirror.pieces = {400};
     download();
-    // The old record goes at the start: it is gone before the first tick
-    // (looked at once the worker, which writes the fake files too, is done).
-    waitForWorker();
-    EXPECT_FALSE(files.exists(kTarget + ".cfg"));
+    mirror.waitUntilStalled();
+    waitUntilOnDisk(400);
+    // While the new file comes in beside it, the old one and its record are
+    // as they were.
+    EXPECT_EQ(files.files[kTarget], "old");
+    EXPECT_EQ(files.files[kTarget + ".cfg"], oldRecord);
+    EXPECT_EQ(files.files[partFilePath(kTarget)], mirror.file.substr(0, 400));
+    mirror.release();
     tickAfterWorker();
     tickAfterWorker();
     EXPECT_EQ(files.files[kTarget], mirror.file);
+    EXPECT_NE(files.files[kTarget + ".cfg"].find("version=2.1\r\n"), std::string::npos);
+    EXPECT_FALSE(files.exists(partFilePath(kTarget)));
+}
+
+TEST_F(DownloadFlowTest, AReplacementThatDoesNotCompleteLosesNothing) {
+    const std::string oldRecord =
+        "orvaneproduct=Ember\r\norvaneproductid=tolstd-ember\r\nfilename=ember.zip\r\n"
+        "date=Mon Jan 01 10:00:00 2024\r\nversion=2.0\r\n";
+    const std::string oldStatus =
+        "File: ember.zip\r\nDownloaded on: Mon Jan 01 10:00:00 2024\r\nVersion Downloaded: 2.0\r\n"
+        "Available Version: 2.1";
+    struct Case {
+        const char* name;
+        std::function<void()> midway;  // null: the mirrors fail on their own
+        const std::string* message;                     // the box shown after the question, if any
+        const char* label;                              // the progress label at the end, if fixed
+    } cases[] = {
+        {"cancelled", [] { cancelDownload(); }, nullptr, "Download Canceled"},
+        {"both mirrors fail", nullptr, &kFailedError, nullptr},
+        // The old file is in use (an installer runs) when the new one is
+        // complete: it cannot be replaced.
+        {"old file in use at the end", [this] { files.locked.insert(kTarget); }, &kStartError, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirror = FakeRangeSource();
+        mirror.file = std::string(1000, 'z');
+        if (c.midway) {
+            mirror.pieces = {300};
+            mirror.stallAfter = 300;
+        } else {
+            mirror.cutAfter = 300;
+        }
+        files.files.clear();
+        files.locked.clear();
+        files.files[kTarget] = "the old, complete file";
+        files.files[kTarget + ".cfg"] = oldRecord;
+        ui.boxes.clear();
+        ui.boxAnswers = {6};  // replace it
+        download();
+        if (c.midway) {
+            mirror.waitUntilStalled();
+            c.midway();
+            mirror.release();
+        }
+        tickUntilEnd();
+        EXPECT_EQ(files.files[kTarget], "the old, complete file");
+        EXPECT_EQ(files.files[kTarget + ".cfg"], oldRecord);
+        EXPECT_FALSE(files.exists(partFilePath(kTarget)));
+        ASSERT_EQ(ui.boxes.size(), c.message ? 2u : 1u);
+        if (c.message) EXPECT_EQ(ui.boxes[1].text, *c.message);
+        if (c.label) EXPECT_EQ(ui.text(kMain, IDC_PROGRESS_TEXT), c.label);
+        EXPECT_NE(ui.text(kMain, IDC_PROGRESS_TEXT), "Download Completed");
+        EXPECT_TRUE(ui.opened.empty());
+        EXPECT_EQ(ui.text(kMain, IDC_FILE_STATUS), oldStatus);
+        EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
+        EXPECT_FALSE(ui.enabled(kMain, IDC_CANCEL_DOWNLOAD));
+        EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
+    }
+}
+
+TEST_F(DownloadFlowTest, APartialFileNeverLooksDownloaded) {
+    // Midway the file is only under its part name: a program closed now
+    // leaves nothing that looks downloaded.
+    mirror.pieces = {300};
+    mirror.stallAfter = 300;
+    download();
+    mirror.waitUntilStalled();
+    waitUntilOnDisk(300);
+    EXPECT_FALSE(files.exists(kTarget));
+    EXPECT_FALSE(files.exists(kTarget + ".cfg"));
+    EXPECT_EQ(files.files[partFilePath(kTarget)], mirror.file.substr(0, 300));
+    cancelDownload();
+    mirror.release();
+    tickUntilEnd();
+
+    // What a closed program leaves: the part file alone. The product is not
+    // downloaded.
+    files.files[partFilePath(kTarget)] = std::string(300, 'z');
+    refreshFileStatus();
+    EXPECT_EQ(ui.text(kMain, IDC_FILE_STATUS), "File: ember.zip\r\nFile Size: " + shellByteSize(1000) +
+                                                   "\r\nAvailable Version: 2.1\r\nStatus: Not Downloaded");
+    EXPECT_FALSE(ui.enabled(kMain, IDC_OPEN_FILE));
+
+    // Its next download starts from nothing (no question: nothing is there),
+    // and the leftover goes.
+    mirror = FakeRangeSource();
+    mirror.file = std::string(1000, 'y');
+    download();
+    EXPECT_TRUE(ui.boxes.empty());
+    tickUntilEnd();
+    EXPECT_EQ(mirror.offsets, std::vector<std::uint64_t>{0});
+    EXPECT_EQ(files.files[kTarget], mirror.file);
+    EXPECT_FALSE(files.exists(partFilePath(kTarget)));
 }
 
 TEST_F(DownloadFlowTest, FailureOnMirror1RetriesOnMirror2WithoutAskingAgain) {
@@ -372,6 +480,79 @@ TEST_F(DownloadFlowTest, TickWhileTheCancelledWorkerFinishesWaits) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(DownloadFlowTest, ACancelBeforeTheTickIsACancelHoweverTheTransferEnded) {
+    // The transfer has ended (its final text is out) when the user presses
+    // Cancel, and the next tick comes after that: a failure must not go on
+    // to mirror 2, and a completed file is not kept or opened.
+    struct Case {
+        const char* name;
+        std::function<void(FakeRangeSource&)> fault;
+    } cases[] = {
+        {"failed on mirror 1", [](FakeRangeSource& m) { m.cutAfter = 400; }},
+        {"completed", [](FakeRangeSource&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirror = FakeRangeSource();
+        mirror.file = std::string(1000, 'z');
+        c.fault(mirror);
+        files.files.clear();
+        download();
+        waitForWorker();
+        cancelDownload();  // the Cancel button, before the tick
+        tickUntilEnd();
+        EXPECT_EQ(mirror.urls, std::vector<std::string>{kMirror1 + "F123"});
+        EXPECT_EQ(ui.text(kMain, IDC_PROGRESS_TEXT), "Download Canceled");
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(ui.opened.empty());
+        EXPECT_FALSE(files.exists(kTarget));
+        EXPECT_FALSE(files.exists(kTarget + ".cfg"));
+        EXPECT_FALSE(files.exists(partFilePath(kTarget)));
+        EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
+        EXPECT_FALSE(ui.enabled(kMain, IDC_CANCEL_DOWNLOAD));
+        EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
+    }
+}
+
+TEST_F(DownloadFlowTest, AMirrorServingAnotherSizeThanTheStoreGaveFails) {
+    // The store says 1000 bytes; both mirrors serve something else.
+    struct Case {
+        const char* name;
+        std::function<void(FakeRangeSource&)> serve;
+    } cases[] = {
+        {"a longer file", [](FakeRangeSource& m) { m.file = std::string(1200, 'z'); }},
+        {"a shorter file, whole from its start",
+         [](FakeRangeSource& m) {
+             m.file = std::string(900, 'z');
+             m.ignoreRange = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirror = FakeRangeSource();
+        c.serve(mirror);
+        files.files.clear();
+        ui.boxes.clear();
+        download();
+        tickUntilEnd();
+        EXPECT_EQ(mirror.urls, (std::vector<std::string>{kMirror1 + "F123", kMirror2 + "F123"}));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, kFailedError);
+        EXPECT_FALSE(files.exists(kTarget));
+        EXPECT_FALSE(files.exists(partFilePath(kTarget)));
+        EXPECT_FALSE(files.exists(kTarget + ".cfg"));
+    }
+    // Whole from its start and of the store's size: that is the file.
+    mirror = FakeRangeSource();
+    mirror.file = std::string(1000, 'z');
+    mirror.ignoreRange = true;
+    ui.boxes.clear();
+    download();
+    tickUntilEnd();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(files.files[kTarget], mirror.file);
+}
+
 TEST_F(DownloadFlowTest, CancelAfterAnotherFileWasChosenDeletesOnlyTheDownloadedOne) {
     const std::string other = kFolder + "manual.pdf";
     files.files[other] = "an earlier, complete download";
@@ -405,9 +586,9 @@ TEST_F(DownloadFlowTest, LeftoverCompletionIsNotTakenForTheNextDownload) {
 }
 
 TEST_F(DownloadFlowTest, UnsafeFileNamesAreRefusedBeforeAnythingIsTouched) {
-    const std::vector<std::string> names = {"..\\..\\evil.exe", "sub/evil.exe",     "C:evil.exe", "D:\\evil.exe",
-                                            "..",               "a..b.zip",         "evil\x01.zip", "CON.txt",
-                                            "ember.zip.",       "ember.zip:stream"};
+    const std::vector<std::string> names = {"..\\..\\evil.exe", "sub/evil.exe", "C:evil.exe", "D:\\evil.exe",
+                                            "..",               "evil\x01.zip", "CON.txt",    "ember.zip.",
+                                            "ember.zip:stream"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ui.boxes.clear();
@@ -425,43 +606,76 @@ TEST_F(DownloadFlowTest, UnsafeFileNamesAreRefusedBeforeAnythingIsTouched) {
     }
 }
 
-TEST_F(DownloadFlowTest, ThreeCharacterFileNameCannotStart) {
-    catalog().selected.files = "a.b";
+TEST_F(DownloadFlowTest, TwoDotsInsideANameAreNoPathStep) {
+    const std::string name = "Ember..v2.zip";
+    catalog().selected.files = name;
     download();
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, kStartError);
-    EXPECT_EQ(ui.boxes[0].caption, "<null>");
-    EXPECT_FALSE(timerRunning());
-    EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
-    EXPECT_TRUE(mirror.urls.empty());
+    tickUntilEnd();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(files.files[kFolder + name], mirror.file);
+    EXPECT_NE(files.files[kFolder + name + ".cfg"].find("filename=Ember..v2.zip\r\n"), std::string::npos);
+    EXPECT_EQ(ui.opened, (std::vector<std::pair<Window, std::string>>{{kMain, kFolder + name}}));
 }
 
-TEST_F(DownloadFlowTest, LockedOldFileCannotStart) {
-    files.files[kTarget] = "old";
-    files.locked.insert(kTarget);
-    ui.boxAnswers = {6};
-    download();
-    ASSERT_EQ(ui.boxes.size(), 2u);
-    EXPECT_EQ(ui.boxes[1].text, kStartError);
-    EXPECT_FALSE(timerRunning());
-    // The controls stay as the start left them.
-    EXPECT_TRUE(ui.enabled(kMain, IDC_CANCEL_DOWNLOAD));
-    EXPECT_FALSE(ui.enabled(kMain, IDC_DOWNLOAD));
+TEST_F(DownloadFlowTest, ADownloadThatCannotStartGivesTheControlsBack) {
+    // After the message Download File is usable and Cancel is not, for the
+    // same product: no need to choose another one and come back.
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::size_t boxes;  // the question comes first when the file exists
+    } cases[] = {
+        {"three-character file name", [] { catalog().selected.files = "a.b"; }, 1},
+        {"old file in use",
+         [this] {
+             files.files[kTarget] = "old";
+             files.locked.insert(kTarget);
+             ui.boxAnswers = {6};
+         },
+         2},
+        {"leftover part file in use",
+         [this] {
+             files.files[partFilePath(kTarget)] = "part";
+             files.locked.insert(partFilePath(kTarget));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files = FakeFiles();
+        ui.boxes.clear();
+        catalog().selected.files = "ember.zip";
+        c.setup();
+        download();
+        ASSERT_EQ(ui.boxes.size(), c.boxes);
+        EXPECT_EQ(ui.boxes.back().text, kStartError);
+        EXPECT_EQ(ui.boxes.back().caption, "<null>");
+        EXPECT_FALSE(timerRunning());
+        EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
+        EXPECT_FALSE(ui.enabled(kMain, IDC_CANCEL_DOWNLOAD));
+        EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
+        EXPECT_TRUE(mirror.urls.empty());
+        if (files.exists(kTarget)) EXPECT_EQ(files.files[kTarget], "old");
+    }
 }
 
-TEST_F(DownloadFlowTest, RetryThatCannotStartGivesTheProductListBack) {
+TEST_F(DownloadFlowTest, RetryThatCannotStartGivesTheControlsBack) {
     mirror.status = 500;
     mirror.body = std::string("<html>Server Error</html>");
     mirror.sendRange = false;
     download();
     waitForWorker();
-    files.locked.insert(kTarget);  // what the first attempt left cannot be replaced
-    downloadTick();                // the failure: the retry cannot start
+    files.files[partFilePath(kTarget)] = "what the first attempt left";
+    files.locked.insert(partFilePath(kTarget));  // ...cannot be replaced
+    downloadTick();                               // the failure: the retry cannot start
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, kStartError);
     EXPECT_FALSE(timerRunning());
     EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
     EXPECT_TRUE(ui.enabled(kMain, IDC_FILE_BOX));
+    EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
+    EXPECT_FALSE(ui.enabled(kMain, IDC_CANCEL_DOWNLOAD));
+    EXPECT_FALSE(files.exists(kTarget));
 }
 
 TEST_F(DownloadFlowTest, ReplyMustBeFiveFieldsBeginningOk) {
@@ -518,7 +732,9 @@ TEST_F(DownloadFlowTest, ProductWithSeveralFilesAsksForTheChosenEntry) {
 }
 
 TEST_F(DownloadFlowTest, ProgressLabelShowsTimeAmountOfTotalAndSpeed) {
-    catalog().selected.fileSizeText = shellByteSize(1000000);
+    // The size is the fetched file's, whatever the panel shows by now.
+    job.product.fileSizeText = shellByteSize(1000000);
+    catalog().selected.fileSizeText = "another product's size";
     downloads().completedSeen = true;
     job.publish("42.70000000|1000000|1.50 MB/sec|1 Min 5 Sec|Downloading");
     job.running = true;
@@ -542,7 +758,7 @@ TEST_F(DownloadFlowTest, ExpectedSizeComesFromTheSelectedSize) {
         std::string size;
         std::uint64_t expected;
     } cases[] = {{"1000", 1000}, {"18446744073709551615", 18446744073709551615ull}, {"n/a", 0}, {"", 0},
-                 {"-5", 0}};
+                 {"-5", 0}, {"1000 bytes", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         catalog().selected.fileSize = c.size;

@@ -41,7 +41,9 @@ TEST_F(DownloadJobTest, StartRunsTheEngineOnTheWorker) {
     auto [running, text] = progress();
     EXPECT_FALSE(running);
     EXPECT_EQ(splitFields(text, '|').back(), "Completed");
-    EXPECT_EQ(files.files[kTarget], mirror.file);
+    // Into the part file: the target's name comes with the record (the flow's).
+    EXPECT_EQ(files.files[partFilePath(kTarget)], mirror.file);
+    EXPECT_FALSE(files.exists(kTarget));
     EXPECT_EQ(mirror.urls, std::vector<std::string>{kUrl});
 }
 
@@ -97,18 +99,23 @@ TEST_F(DownloadJobTest, RefusedStartsLeaveEverythingAsItWas) {
     EXPECT_TRUE(mirror.urls.empty());
 }
 
-TEST_F(DownloadJobTest, ExistingFileIsReplacedAndALockedOneRefused) {
-    files.files[kTarget] = "an older copy, longer than the new one....................................................";
+TEST_F(DownloadJobTest, AnExistingFileStaysAndALockedOneIsRefused) {
+    const std::string old = "an older copy, longer than the new one.................................................";
+    files.files[kTarget] = old;
+    files.files[partFilePath(kTarget)] = "a part file left by an earlier start";
     ASSERT_EQ(StartDownload(kFolder, kUrl, "setup.exe", 100), 1);
     waitForWorker();
     EXPECT_EQ(mirror.offsets, std::vector<std::uint64_t>{0});
-    EXPECT_EQ(files.files[kTarget], mirror.file);
+    EXPECT_EQ(files.files[partFilePath(kTarget)], mirror.file);
+    EXPECT_EQ(files.files[kTarget], old);
 
+    // In use (an installer runs): it could not be replaced at the end.
     files.locked.insert(kTarget);
     EXPECT_EQ(StartDownload(kFolder, kUrl, "setup.exe", 100), -2);
     EXPECT_FALSE(job.running);
     EXPECT_FALSE(job.worker.joinable());
     EXPECT_EQ(mirror.urls.size(), 1u);
+    EXPECT_EQ(files.files[kTarget], old);
 }
 
 TEST_F(DownloadJobTest, CancelShowsAtOnceAndTheEngineEndsCanceled) {
@@ -125,21 +132,39 @@ TEST_F(DownloadJobTest, CancelShowsAtOnceAndTheEngineEndsCanceled) {
     EXPECT_EQ(splitFields(text, '|').back(), "Canceled");
 }
 
-TEST_F(DownloadJobTest, NextStartWaitsForThePreviousWorker) {
+TEST_F(DownloadJobTest, NextStartWaitsForThePreviousWorkerButNotForARequestTheLinkHolds) {
     mirror.hold();
     ASSERT_EQ(StartDownload(kFolder, kUrl, "setup.exe", 100), 1);
     mirror.waitUntilHeld();
     cancelDownload();
-    // The cancelled worker is still inside its request: the next start must
-    // not touch the job until it is gone.
+    // The cancelled worker is gone within a tick, though its request is still
+    // held; the next start waits for the worker only.
     auto next = std::async(std::launch::async, [] { return StartDownload(kFolder, kUrl + "2", "setup.exe", 100); });
-    EXPECT_EQ(next.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-    EXPECT_EQ(job.jobUrl, kUrl);
-    mirror.release();
+    ASSERT_EQ(next.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(next.get(), 1);
+    EXPECT_TRUE(mirror.urls.empty()) << "the first request is still held";
+    mirror.release();
     waitForWorker();
-    EXPECT_EQ(mirror.urls, (std::vector<std::string>{kUrl, kUrl + "2"}));
+    waitForDownloadThreads();
     EXPECT_EQ(splitFields(job.progress(), '|').back(), "Completed");
+    EXPECT_EQ(files.files[partFilePath(kTarget)], mirror.file);
+}
+
+TEST_F(DownloadJobTest, TheProgramMayEndOnlyWhenEveryDownloadThreadHasFinished) {
+    mirror.hold();
+    ASSERT_EQ(StartDownload(kFolder, kUrl, "setup.exe", 100), 1);
+    mirror.waitUntilHeld();
+    cancelDownload();
+    // Cancel clears the running flag at once, while the worker still runs:
+    // the flag is no sign that the program may free what the worker uses.
+    EXPECT_FALSE(job.running);
+    EXPECT_FALSE(downloadThreadsFinished());
+    waitForWorker();
+    // The worker has ended; its reader is still inside the held request.
+    EXPECT_FALSE(downloadThreadsFinished());
+    mirror.release();
+    waitForDownloadThreads();
+    EXPECT_TRUE(downloadThreadsFinished());
 }
 
 TEST_F(DownloadJobTest, ProgressCopyTakesAtMost99Characters) {

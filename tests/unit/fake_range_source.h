@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/agent_state.h"
@@ -41,6 +43,10 @@ public:
     std::optional<std::string> body;           // the body instead of the file's bytes (an error page)
     std::optional<std::size_t> cutAfter;       // the body ends after this many bytes
     bool cutWithError = false;                 // ...with a failed read instead of the end of data
+    // The link stalls after this many bytes of the body: a read that wants
+    // more waits, as WinINet's does, until release() (then the rest flows).
+    // available() reports at most what comes before the stall.
+    std::optional<std::size_t> stallAfter;
 
     // Sizes of the pieces in which the body arrives (what available() reports,
     // and the most that one read returns); after them the rest in one piece.
@@ -74,6 +80,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(gate_.mutex);
             gate_.held = false;
+            gate_.stallOver = true;
         }
         gate_.cv.notify_all();
     }
@@ -81,6 +88,16 @@ public:
     void waitUntilHeld() {
         std::unique_lock<std::mutex> lock(gate_.mutex);
         gate_.cv.wait(lock, [this] { return gate_.waiting; });
+    }
+    // Waits until a read is held by the stall.
+    void waitUntilStalled() {
+        std::unique_lock<std::mutex> lock(gate_.mutex);
+        gate_.cv.wait(lock, [this] { return gate_.stalled; });
+    }
+    // Whether a read is held by the stall now.
+    bool stalled() {
+        std::lock_guard<std::mutex> lock(gate_.mutex);
+        return gate_.stalled;
     }
 
     int open(const std::string& url, std::uint64_t offset, std::unique_ptr<RangeReply>& reply,
@@ -91,9 +108,10 @@ public:
             gate_.cv.notify_all();
             gate_.cv.wait(lock, [this] { return !gate_.held; });
             gate_.waiting = false;
+            // Two runs' readers may ask at once (one that a cancel left behind).
+            urls.push_back(url);
+            offsets.push_back(offset);
         }
-        urls.push_back(url);
-        offsets.push_back(offset);
         if (beforeOpen) beforeOpen(*this, url);
         if (openResult != 0) {
             error = openError;
@@ -142,6 +160,7 @@ private:
         std::size_t available() override {
             if (next_ >= data_.size()) return 0;
             std::size_t rest = data_.size() - next_;
+            if (source_.stallAfter && next_ < *source_.stallAfter) rest = std::min(rest, *source_.stallAfter - next_);
             if (onLink()) {
                 waitFor(next_ + 1);
                 std::size_t there = arrived() - next_;
@@ -152,7 +171,13 @@ private:
             return rest;
         }
         long read(char* buffer, std::size_t max) override {
-            source_.readRequests.push_back(max);
+            {
+                std::lock_guard<std::mutex> lock(source_.gate_.mutex);
+                source_.readRequests.push_back(max);
+            }
+            // A read that wants bytes past the stall waits for them (and holds
+            // the ones before the stall meanwhile).
+            if (source_.stallAfter && next_ + max > *source_.stallAfter) source_.waitOutStall();
             if (next_ >= data_.size()) return cut_ && source_.cutWithError ? -1 : 0;
             std::size_t n = source_.availableCap || onLink() ? std::min(max, data_.size() - next_)
                                                             : std::min(max, available());
@@ -189,12 +214,20 @@ private:
 
         FakeRangeSource& source_;
         std::uint64_t offset_;
-        std::uint64_t linkStart_ = source_.linkClock ? source_.linkClock->now : 0;
+        std::uint64_t linkStart_ = source_.linkClock ? source_.linkClock->now.load() : 0;
         std::string data_;
         bool cut_ = false;
         std::size_t next_ = 0;
         std::size_t piece_ = 0, inPiece_ = 0;
     };
+
+    void waitOutStall() {
+        std::unique_lock<std::mutex> lock(gate_.mutex);
+        gate_.stalled = true;
+        gate_.cv.notify_all();
+        gate_.cv.wait(lock, [this] { return gate_.stallOver; });
+        gate_.stalled = false;
+    }
 
     // The hold; a fresh one for every copy, so a test can reset the fake
     // with "mirror = FakeRangeSource()".
@@ -203,9 +236,15 @@ private:
         std::condition_variable cv;
         bool held = false;
         bool waiting = false;
+        bool stalled = false;    // a read waits in the stall
+        bool stallOver = false;  // release() ended the stall
         Gate() = default;
         Gate(const Gate&) {}
-        Gate& operator=(const Gate&) { return *this; }
+        Gate& operator=(const Gate&) {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = waiting = stalled = stallOver = false;
+            return *this;
+        }
     };
     Gate gate_;
 };
@@ -227,6 +266,13 @@ protected:
     }
     void waitForWorker() {
         if (job.worker.joinable()) job.worker.join();
+    }
+    // Until the worker has written n bytes (it writes a block while the
+    // reader reads the next).
+    void waitUntilOnDisk(std::uint64_t n) {
+        for (int i = 0; i < 10000 && job.bytesOnDisk.load() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(job.bytesOnDisk.load(), n);
     }
 };
 

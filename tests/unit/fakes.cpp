@@ -118,6 +118,15 @@ std::unique_ptr<OutFile> FakeFiles::openForAppend(const std::string& path) {
     return std::make_unique<FakeOutFile>(*this, path);
 }
 
+bool FakeFiles::rename(const std::string& from, const std::string& to) {
+    auto it = files.find(from);
+    if (it == files.end() || locked.count(from) || locked.count(to)) return false;
+    std::string bytes = std::move(it->second);
+    files.erase(it);
+    files[to] = std::move(bytes);
+    return true;
+}
+
 int FakeUi::boxCount(const std::string& text) const {
     int n = 0;
     for (const Box& b : boxes)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -58,15 +59,12 @@ public:
 
 class FakeClock : public Clock {
 public:
-    std::uint64_t now = 1000;
+    // Atomic: the download worker and its reader read it while a test moves it.
+    std::atomic<std::uint64_t> now{1000};
     LocalTime time;
     char separator = '.';
     std::uint64_t step = 0;  // added after every reading, to make time pass
-    std::uint64_t ticksMs() override {
-        std::uint64_t t = now;
-        now += step;
-        return t;
-    }
+    std::uint64_t ticksMs() override { return now.fetch_add(step); }
     LocalTime localTime() override { return time; }
     char decimalSeparator() override { return separator; }
 };
@@ -84,6 +82,7 @@ public:
     bool readText(const std::string& path, std::string& text) override;
     bool writeText(const std::string& path, const std::string& text) override;
     std::unique_ptr<OutFile> openForAppend(const std::string& path) override;
+    bool rename(const std::string& from, const std::string& to) override;
 };
 
 // Records what the logic does to windows; answers prompts from scripts.

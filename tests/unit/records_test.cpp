@@ -41,7 +41,7 @@ TEST_F(RecordsTest, ProductFolderIsPerVendor) { EXPECT_EQ(productFolder(), kFold
 
 TEST_F(RecordsTest, RecordHasFiveLinesEndingInCrLf) {
     files.files[kFolder + "setup.exe.cfg"] = "an older and much longer record that must go entirely\r\n";
-    writeDownloadRecord(catalog().selected);
+    writeDownloadRecord(catalog().selected, kFolder + "setup.exe");
     EXPECT_EQ(files.files[kFolder + "setup.exe.cfg"],
               "orvaneproduct=Sky Pack\r\n"
               "orvaneproductid=p1\r\n"
@@ -62,7 +62,7 @@ TEST_F(RecordsTest, RecordDateUsesEnglishNamesAndFixedWidths) {
     };
     for (const Case& c : cases) {
         clock.time = c.time;
-        writeDownloadRecord(catalog().selected);
+        writeDownloadRecord(catalog().selected, kFolder + "setup.exe");
         const std::string& record = files.files[kFolder + "setup.exe.cfg"];
         EXPECT_NE(record.find(std::string("\r\ndate=") + c.date + "\r\n"), std::string::npos) << c.date;
     }
@@ -70,7 +70,7 @@ TEST_F(RecordsTest, RecordDateUsesEnglishNamesAndFixedWidths) {
 
 TEST_F(RecordsTest, RecordThatCannotBeWrittenIsSilentlyMissing) {
     files.locked.insert(kFolder + "setup.exe.cfg");
-    writeDownloadRecord(catalog().selected);
+    writeDownloadRecord(catalog().selected, kFolder + "setup.exe");
     EXPECT_EQ(files.files.count(kFolder + "setup.exe.cfg"), 0u);
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -124,7 +124,7 @@ TEST_F(RecordsTest, StatusOfASingleFile) {
 }
 
 TEST_F(RecordsTest, WrittenRecordShowsAsDownloaded) {
-    writeDownloadRecord(catalog().selected);
+    writeDownloadRecord(catalog().selected, kFolder + "setup.exe");
     files.files[kFolder + "setup.exe"] = "data";
     catalog().selected.availableVersion = "2.2";
     refreshFileStatus();

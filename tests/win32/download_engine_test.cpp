@@ -9,12 +9,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "app/agent_state.h"
 #include "download/engine.h"
+#include "download/flow.h"
+#include "download/job.h"
 #include "base/text.h"
 #include "orvane_config.h"
 #include "win32/win32_files.h"
@@ -187,6 +190,8 @@ WTEST(FaultsEndInOneFieldFailures) {
         {"badrange", "0", "sky-setup", kErrBadRange, 0},  // a total 1000 bytes beyond the file
         {"badrange", "1", "sky-setup", kErrBadRange, 0},
         {"badrange", "2", "sky-setup", kErrBadRange, 0},
+        {"status", "416", "sky-setup", std::string(kErrHttpStatus) + "416", 0},
+        {"status", "503", "sky-setup", std::string(kErrHttpStatus) + "503", 0},
     };
     const std::string path = workFolder() + "fault.bin";
     for (const Case& c : cases) {
@@ -245,6 +250,161 @@ WTEST(SlowLinkShowsProgressAndCancelStopsIt) {
         CHECK_EQ(field(text, 4), std::string("Canceled"));
         std::int64_t kept = g_files.size(path);
         CHECK(kept > 0 && kept < 1048576);
+    }
+    setMirror(1, "ok");
+}
+
+// A run on a worker of its own, as the program runs it, with the window's
+// side: polls of the progress text and the Cancel button.
+class Run {
+public:
+    Run(const std::string& url, const std::string& path, std::uint64_t expected = 0) {
+        DownloadState& job = downloads().job;
+        job.expectedSize = expected;
+        job.publish("");
+        job.running = true;
+        worker_ = std::thread([url, path] { RunDownload(downloads().job, url, path); });
+    }
+    ~Run() {
+        if (worker_.joinable()) worker_.join();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    // Waits for a "Downloading" line at most ms milliseconds.
+    std::string firstLine(int ms) {
+        for (int waited = 0; waited < ms; waited += 10) {
+            std::string text = downloads().job.progress();
+            if (field(text, 4) == "Downloading") return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+    // Presses Cancel; the milliseconds until the run has ended, or -1 when it
+    // has not ended within limitMs.
+    long long cancelAndWait(int limitMs) {
+        auto pressed = std::chrono::steady_clock::now();
+        cancelDownload();
+        return waitEnded(limitMs, pressed);
+    }
+    long long waitEnded(int limitMs, std::chrono::steady_clock::time_point from = std::chrono::steady_clock::now()) {
+        for (;;) {
+            auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
+            if (!downloads().job.running && field(downloads().job.progress(), 4) != "Downloading") return took.count();
+            if (took.count() > limitMs) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+private:
+    std::thread worker_;
+};
+
+double speedOf(const std::string& line) {
+    const std::string f = field(line, 2);
+    double value = std::atof(f.c_str());
+    if (f.find("MB/sec") != std::string::npos) return value * 1048576;
+    if (f.find("KB/sec") != std::string::npos) return value * 1024;
+    return value;
+}
+
+// Mirrors that stop keeping up with a 1.5 MB file. WinINet's read of the
+// block under way when the link changed waits for its last byte (on a stalled
+// link for ever: under Wine its receive time-out does not end it), so before
+// the worker stopped waiting for the link, the line stood at the last block's
+// speed and Cancel waited for that read. Every poll of the window (500 ms)
+// must find a new line, with a lower speed while nothing arrives, and Cancel
+// must end the run within a second.
+WTEST(LinkThatStallsOrSlowsKeepsTheLineFreshAndCancelPrompt) {
+    installPorts();
+    struct Case {
+        const char* mode;
+        const char* arg;
+        bool nothingArrives;  // the speed must fall at every poll
+    } cases[] = {
+        {"stallafter", "235520", true},         // 230 KB at once, then nothing
+        {"slowafter", "600000:10240", false},  // 600000 bytes at full speed, then 10 KB/s
+    };
+    const std::string path = workFolder() + "stall.bin";
+    for (const Case& c : cases) {
+        std::printf("    mirror 1 %s %s\n", c.mode, c.arg);
+        g_files.remove(path);
+        setMirror(1, c.mode, c.arg);
+        {
+            Run run(fileUrl(1, "harbor-setup"), path, 1572864);
+            CHECK(!run.firstLine(10000).empty());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the link has changed
+            std::string line = downloads().job.progress();
+            int fresh = 0;
+            for (int poll = 0; poll < 4; ++poll) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                std::string now = downloads().job.progress();
+                std::printf("    poll %d: %s\n", poll, now.c_str());
+                const bool falling = speedOf(now) < speedOf(line);
+                if (field(now, 4) == "Downloading" && now != line && (falling || !c.nothingArrives)) ++fresh;
+                line = now;
+            }
+            CHECK_EQ(fresh, 4);
+            long long took = run.cancelAndWait(5000);
+            std::printf("    %s (ended %lld ms after the cancel)\n", downloads().job.progress().c_str(), took);
+            CHECK(took >= 0 && took < 1000);
+            CHECK_EQ(field(downloads().job.progress(), 4), std::string("Canceled"));
+            CHECK(g_files.size(path) > 0);
+        }
+        setMirror(1, "ok");  // lets the held request go
+        waitForDownloadThreads();
+    }
+}
+
+// A mirror that holds the connection and sends nothing more is given up after
+// the stall limit, as a connection that broke (the retry on mirror 2 follows).
+WTEST(StalledMirrorIsGivenUpAfterTheStallLimit) {
+    installPorts();
+    const std::string path = workFolder() + "stall-limit.bin";
+    g_files.remove(path);
+    setMirror(1, "stallafter", "100000");
+    {
+        Run run(fileUrl(1, "sky-setup"), path, 1048576);
+        long long took = run.waitEnded(static_cast<int>(kStallLimitMs) + 15000);
+        std::printf("    %s (after %lld ms)\n", downloads().job.progress().c_str(), took);
+        CHECK(took >= 0);
+        CHECK_EQ(downloads().job.progress(), std::string(kErrShort));
+        std::int64_t kept = g_files.size(path);
+        CHECK(kept > 0 && kept <= 100000);
+    }
+    setMirror(1, "ok");
+    waitForDownloadThreads();
+}
+
+// The store gives the file's size; a mirror whose file has another length is
+// serving something else.
+WTEST(TheFileMustHaveTheStoresSize) {
+    installPorts();
+    const std::string want = reference("quicknote-zip");
+    const std::string path = workFolder() + "size.bin";
+    struct Case {
+        const char* mode;
+        std::uint64_t storeSize;
+        std::string text;  // "" for a completed download of the mirror's file
+    } cases[] = {
+        {"ok", 131072, ""},
+        {"ok", 131073, kErrWrongSize},
+        {"norange", 131072, ""},  // 200 from the first byte, of the store's size
+        {"norange", 131071, kErrWrongSize},
+        {"longbody", 131072, ""},  // the extra bytes are past the announced length
+    };
+    for (const Case& c : cases) {
+        std::printf("    mirror 1 %s, store size %llu\n", c.mode, static_cast<unsigned long long>(c.storeSize));
+        setMirror(1, c.mode);
+        g_files.remove(path);
+        std::string text = run(fileUrl(1, "quicknote-zip"), path, c.storeSize);
+        std::printf("      -> %s\n", text.c_str());
+        if (c.text.empty()) {
+            CHECK_EQ(field(text, 4), std::string("Completed"));
+            CHECK(readFile(path) == want);
+        } else {
+            CHECK_EQ(text, c.text);
+            CHECK_EQ(g_files.size(path), std::int64_t(0));
+        }
     }
     setMirror(1, "ok");
 }
