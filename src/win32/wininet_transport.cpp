@@ -109,6 +109,12 @@ int perform(bool secure, const std::string& url, const std::string& body, std::s
     if (!HttpSendRequestA(request.h, kHeader, static_cast<DWORD>(sizeof kHeader - 1),
                           body.empty() ? nullptr : const_cast<char*>(body.data()), static_cast<DWORD>(body.size())))
         return Transport::kNoAnswer;  // refused, certificate refused, closed or timed out: nothing came back
+    // A server that closed the connection without a status line sent no
+    // answer either: Windows fails the send for it, Wine reports status 0.
+    DWORD status = 0, size = sizeof status;
+    if (!HttpQueryInfoA(request.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
+        status == 0)
+        return Transport::kNoAnswer;
     x.progress();
 
     char chunk[10240];
