@@ -917,6 +917,9 @@ class WineTestCase(unittest.TestCase):
             time.sleep(0.1)
         raise AssertionError(f"no main window within {timeout}s; windows: {self.driver.windows()}")
 
+    def wait_for(self, predicate, what, timeout=15):
+        return wait_until(predicate, timeout, what)
+
     def start_and_answer(self, settings=None, timeout=60):
         """Starts the program and answers each message box of its start-up with its first
         button (saving artifacts/<dir>/<test>-boxN.png of it) until the main window is enabled
@@ -946,6 +949,3 @@ class WineTestCase(unittest.TestCase):
             time.sleep(0.1)
         raise AssertionError(f"no main window and no end within {timeout}s; boxes {boxes}; "
                              f"windows: {self.driver.windows()}")
-
-    def wait_for(self, predicate, what, timeout=15):
-        return wait_until(predicate, timeout, what)
