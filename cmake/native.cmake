@@ -1,4 +1,10 @@
-# Native build: the portable logic and its unit tests, with sanitizers.
+# Native build: the portable logic and its unit tests, with sanitizers; or,
+# with ORVANE_FUZZ, the fuzz targets instead (cmake/fuzz.cmake).
+option(ORVANE_FUZZ "Build the fuzz targets of tests/fuzz (clang) instead of the unit tests" OFF)
+if(ORVANE_FUZZ)
+  include(cmake/fuzz.cmake)
+  return()
+endif()
 option(ORVANE_SANITIZE "Build native tests with address and undefined-behaviour sanitizers" ON)
 option(ORVANE_TSAN "Build native tests with the thread sanitizer instead" OFF)
 if(ORVANE_TSAN)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs on Debian:
-# the native toolchain and GoogleTest, mingw-w64, Wine, Xvfb, ImageMagick
+# the native toolchain and GoogleTest, clang with its sanitizer and libFuzzer
+# runtimes (the fuzz targets), mingw-w64, Wine, Xvfb, ImageMagick
 # (screenshots), OpenSSL (the demo store's certificates), NSIS (the installer),
 # Python 3 and curl.
 set -euo pipefail
 
-packages=(cmake make g++ googletest libgtest-dev libbenchmark-dev g++-mingw-w64-x86-64 mingw-w64-tools
-          wine wine64 xvfb x11-utils imagemagick openssl nsis python3 curl procps iproute2)
+packages=(cmake make g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev g++-mingw-w64-x86-64
+          mingw-w64-tools wine wine64 xvfb x11-utils imagemagick openssl nsis python3 curl procps iproute2)
 
 missing=()
 for p in "${packages[@]}"; do

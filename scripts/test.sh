@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test tier: native unit tests, the demo store's own tests, the
-# layering check of src/ (with the tests of the repository's Python tools), the
-# Win32 adapter tests under Wine, and the end-to-end tests of the real program
-# under Wine and Xvfb. Ends with one line "N passed, M failed".
+# Runs every test tier: native unit tests, a short run of every fuzz target,
+# the demo store's own tests, the layering check of src/ (with the tests of the
+# repository's Python tools), the Win32 adapter tests under Wine, and the
+# end-to-end tests of the real program under Wine and Xvfb. Ends with one line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +36,18 @@ if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan; 
     if [ -n "$summary" ]; then count $((total - bad)) "$bad" "native unit tests (ThreadSanitizer)"; else count 0 1 "native unit tests (ThreadSanitizer)"; fi
 else
     count 0 1 "native build (ThreadSanitizer)"
+fi
+
+echo "== fuzz targets (a short run of each)"
+# Every reader of outside bytes runs a fixed number of inputs under libFuzzer with
+# AddressSanitizer and UndefinedBehaviorSanitizer; each target counts as one test.
+mkdir -p build
+scripts/fuzz.sh 2>&1 | tee build/fuzz.log
+line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' build/fuzz.log | tail -1)
+if [ -n "$line" ]; then
+    count "$(echo "$line" | cut -d' ' -f1)" "$(echo "$line" | cut -d' ' -f3)" "fuzz targets"
+else
+    count 0 1 "fuzz targets (no result)"
 fi
 
 echo "== demo store tests"

@@ -29,7 +29,9 @@ void applyButtons() {
     const CatalogState& c = catalog();
     ProgramFacts facts;
     facts.signedIn = s.loggedIn && s.welcomeShown;
-    facts.productsListed = !c.products.empty();
+    // Listed means in the list: a catalogue whose products all fail the
+    // listing rules (a reply of noise) offers nothing to buy either.
+    facts.productsListed = !c.products.empty() && ui().listCount(mainWin(), IDC_PRODUCT_LIST) > 0;
     facts.ownedShown = windowState().panelMode == PanelMode::Library;
     facts.cartCount = cartCount();
     const MainButtons b = mainButtons(facts);

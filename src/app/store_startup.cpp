@@ -137,7 +137,9 @@ void runStoreStartup() {
 
     fillProductList("");
 
-    if (catalog().productCount < 1) {
+    // Nothing listed (no product, or none that the listing rules show, as
+    // from a reply of noise): the panel has nothing to sell or download.
+    if (catalog().productCount < 1 || ui.listCount(w, IDC_PRODUCT_LIST) == 0) {
         setPanelMode(PanelMode::Store);
         ui.show(w, IDC_BUNDLE_PRICING, false);
         applyButtons();

@@ -1,8 +1,9 @@
 #include "base/money.h"
 
 #include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace orvane {
 
@@ -59,36 +60,129 @@ namespace {
 
 constexpr int kMaxDigits = 18;  // units stay well inside 64 bits
 
-std::int64_t pow10(int n) {
-    std::int64_t p = 1;
-    while (n-- > 0) p *= 10;
-    return p;
+// Exact decimal arithmetic for the charges: a magnitude is a string of
+// decimal digits, most significant first, so that a product of two amounts
+// is never cut or rounded before the one rounding to cents, whatever the
+// texts hold (18 digits times 18 digits, or a percent with 18 decimals, do
+// not fit 64 bits).
+struct Exact {
+    bool negative = false;
+    std::string digits = "0";  // no leading zeros, "0" for zero
+    int scale = 0;             // value = digits / 10^scale
+};
+
+std::string trimmed(const std::string& digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
 }
 
-// units / 10^scale in cents, half away from zero. Computed in long double only
-// when the exact product would not fit 64 bits (amounts no store sends).
-std::int64_t centsOf(long double units, int scale) {
-    const long double value = units / std::pow(10.0L, scale - 2);
-    return static_cast<std::int64_t>(value < 0 ? -std::floor(-value + 0.5L) : std::floor(value + 0.5L));
+Exact exactOf(const Decimal& d) {
+    const std::uint64_t magnitude =
+        d.units < 0 ? 0 - static_cast<std::uint64_t>(d.units) : static_cast<std::uint64_t>(d.units);
+    return {d.units < 0, std::to_string(magnitude), d.scale};
 }
 
-std::int64_t centsOf(std::int64_t units, int scale) {
-    if (scale <= 2) return units * pow10(2 - scale);
-    const std::int64_t divisor = pow10(scale - 2);
-    const std::int64_t whole = units / divisor;
-    const std::int64_t rest = units % divisor;  // same sign as units
-    if (2 * (rest < 0 ? -rest : rest) >= divisor) return units < 0 ? whole - 1 : whole + 1;
-    return whole;
+// Magnitudes: which is larger, their sum, their difference (a >= b), their product.
+int compareDigits(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
-// a x b in cents: exact while the product fits, else in long double.
-std::int64_t productCents(const Decimal& a, const Decimal& b) {
-    const int scale = a.scale + b.scale;
-    const std::int64_t limit = pow10(kMaxDigits);
-    const std::int64_t ua = a.units < 0 ? -a.units : a.units;
-    const std::int64_t ub = b.units < 0 ? -b.units : b.units;
-    if (ub == 0 || ua <= limit / ub) return centsOf(a.units * b.units, scale);
-    return centsOf(static_cast<long double>(a.units) * static_cast<long double>(b.units), scale);
+std::string addDigits(const std::string& a, const std::string& b) {
+    std::string sum;
+    int carry = 0;
+    for (std::size_t i = 0; i < a.size() || i < b.size() || carry; ++i) {
+        int d = carry;
+        if (i < a.size()) d += a[a.size() - 1 - i] - '0';
+        if (i < b.size()) d += b[b.size() - 1 - i] - '0';
+        sum.insert(sum.begin(), static_cast<char>('0' + d % 10));
+        carry = d / 10;
+    }
+    return trimmed(sum);
+}
+
+std::string subtractDigits(const std::string& a, const std::string& b) {
+    std::string difference(a.size(), '0');
+    int borrow = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int d = a[a.size() - 1 - i] - '0' - borrow - (i < b.size() ? b[b.size() - 1 - i] - '0' : 0);
+        borrow = d < 0;
+        difference[a.size() - 1 - i] = static_cast<char>('0' + (d + 10) % 10);
+    }
+    return trimmed(difference);
+}
+
+std::string multiplyDigits(const std::string& a, const std::string& b) {
+    std::vector<int> sum(a.size() + b.size(), 0);
+    for (std::size_t i = a.size(); i-- > 0;)
+        for (std::size_t j = b.size(); j-- > 0;) sum[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    for (std::size_t k = sum.size(); k-- > 1;) {
+        sum[k - 1] += sum[k] / 10;
+        sum[k] %= 10;
+    }
+    std::string digits;
+    for (int d : sum) digits += static_cast<char>('0' + d);
+    return trimmed(digits);
+}
+
+// Both at the larger scale (zeros appended to the other's digits).
+void alignScales(Exact& a, Exact& b) {
+    if (a.scale < b.scale) {
+        if (a.digits != "0") a.digits.append(static_cast<std::size_t>(b.scale - a.scale), '0');
+        a.scale = b.scale;
+    } else if (b.scale < a.scale) {
+        alignScales(b, a);
+    }
+}
+
+Exact subtract(Exact a, Exact b) {
+    alignScales(a, b);
+    Exact r;
+    r.scale = a.scale;
+    if (a.negative != b.negative) {
+        r.negative = a.negative;
+        r.digits = addDigits(a.digits, b.digits);
+    } else if (compareDigits(a.digits, b.digits) >= 0) {
+        r.negative = a.negative;
+        r.digits = subtractDigits(a.digits, b.digits);
+    } else {
+        r.negative = !a.negative;
+        r.digits = subtractDigits(b.digits, a.digits);
+    }
+    if (r.digits == "0") r.negative = false;
+    return r;
+}
+
+Exact multiply(const Exact& a, const Exact& b) {
+    Exact r{a.negative != b.negative, multiplyDigits(a.digits, b.digits), a.scale + b.scale};
+    if (r.digits == "0") r.negative = false;
+    return r;
+}
+
+// The value in cents, half a cent away from zero; an amount beyond 64 bits
+// of cents (no store charges one) stays at the largest that fits.
+std::int64_t cents(const Exact& e) {
+    std::string digits = e.digits;
+    if (e.scale <= 2) {
+        if (digits != "0") digits.append(static_cast<std::size_t>(2 - e.scale), '0');
+    } else {
+        const std::size_t drop = static_cast<std::size_t>(e.scale - 2);
+        // The first digit dropped decides: 5 or more is at least half a cent.
+        const char first = digits.size() > drop ? digits[digits.size() - drop] : (digits.size() == drop ? digits[0] : '0');
+        digits = digits.size() > drop ? digits.substr(0, digits.size() - drop) : "0";
+        if (first >= '5') digits = addDigits(digits, "1");
+    }
+    const std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (value > (limit - d) / 10) {
+            value = limit;
+            break;
+        }
+        value = value * 10 + d;
+    }
+    return e.negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
 }
 
 }  // namespace
@@ -150,10 +244,7 @@ bool isMoneyText(const std::string& text) {
     return digit;
 }
 
-std::int64_t amountCents(const std::string& text) {
-    const Decimal d = parseDecimal(text);
-    return centsOf(d.units, d.scale);
-}
+std::int64_t amountCents(const std::string& text) { return cents(exactOf(parseDecimal(text))); }
 
 std::string formatCents(std::int64_t cents) {
     const bool negative = cents < 0;
@@ -164,14 +255,14 @@ std::string formatCents(std::int64_t cents) {
 }
 
 std::string itemTax(const std::string& price, const std::string& taxRate) {
-    return formatCents(productCents(parseDecimal(price), parseDecimal(taxRate)));
+    return formatCents(cents(multiply(exactOf(parseDecimal(price)), exactOf(parseDecimal(taxRate)))));
 }
 
 std::string discountedPrice(const std::string& price, const Decimal& percent) {
-    // (100 - percent) / 100 at the percent's scale + 2.
-    const std::int64_t hundred = 100 * pow10(percent.scale);
-    const Decimal factor{hundred - percent.units, percent.scale + 2};
-    return formatCents(productCents(parseDecimal(price), factor));
+    // (100 - percent) / 100
+    Exact factor = subtract(Exact{false, "100", 0}, exactOf(percent));
+    factor.scale += 2;
+    return formatCents(cents(multiply(exactOf(parseDecimal(price)), factor)));
 }
 
 }  // namespace orvane

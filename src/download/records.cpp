@@ -29,6 +29,16 @@ std::string recordDate(const LocalTime& t) {
     return buffer;
 }
 
+// A value as one record line: a line end inside it (a store's name or
+// version can hold one) is written as a blank, so that every value stays on
+// its own line and the reader finds the file name, date and version where
+// they belong.
+std::string lineValue(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 // The record's lines without their line ends (CR LF, or LF alone).
 std::vector<std::string> recordLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -61,9 +71,10 @@ std::string productFolder() {
 
 void writeDownloadRecord(const SelectedProduct& p, const std::string& filePath) {
     if (!isSafeFileName(p.files)) return;
-    const std::string text = "orvaneproduct=" + p.name + "\r\n" + "orvaneproductid=" + p.productId + "\r\n" +
-                             "filename=" + p.files + "\r\n" + "date=" + recordDate(platform().clock->localTime()) +
-                             "\r\n" + "version=" + p.availableVersion + "\r\n";
+    const std::string text = "orvaneproduct=" + lineValue(p.name) + "\r\n" + "orvaneproductid=" +
+                             lineValue(p.productId) + "\r\n" + "filename=" + lineValue(p.files) + "\r\n" + "date=" +
+                             recordDate(platform().clock->localTime()) + "\r\n" + "version=" +
+                             lineValue(p.availableVersion) + "\r\n";
     // A record that cannot be written is simply missing; nothing is shown.
     platform().files->writeText(recordPath(filePath), text);
 }

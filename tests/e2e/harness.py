@@ -968,3 +968,33 @@ class WineTestCase(unittest.TestCase):
 
     def wait_for(self, predicate, what, timeout=15):
         return wait_until(predicate, timeout, what)
+
+    def start_and_answer(self, settings=None, timeout=60):
+        """Starts the program and answers each message box of its start-up with its first
+        button (saving artifacts/<dir>/<test>-boxN.png of it) until the main window is enabled
+        or the program has ended. Returns (main hwnd or None when it ended, [(seconds since the
+        start, box)])."""
+        started = time.monotonic()
+        self.start_program("", settings)
+        boxes = []
+        deadline = started + timeout
+        while time.monotonic() < deadline:
+            for w in self.driver.windows():
+                if w["pid"] == self.program_pid and w["title"].startswith(MAIN_TITLE) and w["enabled"]:
+                    self.main = w["hwnd"]
+                    return self.main, boxes
+            if not self.driver.call("running"):
+                return None, boxes
+            try:
+                box = self.driver.message_box(0)
+            except DriverError:
+                box = None
+            if box and box["buttons"]:
+                boxes.append((time.monotonic() - started, box))
+                self.screenshot(f"box{len(boxes)}", hwnd=box["hwnd"])
+                self.driver.press(box["hwnd"], box["buttons"][0]["id"])
+                self.driver.wait_gone(box["hwnd"], 10000)
+                continue
+            time.sleep(0.1)
+        raise AssertionError(f"no main window and no end within {timeout}s; boxes {boxes}; "
+                             f"windows: {self.driver.windows()}")

@@ -132,3 +132,23 @@ TEST(ItemTax, PriceTimesTaxRateRoundedToCents) {
     };
     for (const Case& c : cases) EXPECT_EQ(itemTax(c.price, c.rate), c.tax) << c.price << " x " << c.rate;
 }
+
+// Found by the money fuzz target: products and percents beyond 64 bits were
+// computed in floating point (and converted back with undefined behaviour),
+// and a percent with many decimals overflowed the factor. They are exact now;
+// an amount beyond 64 bits of cents stays at the largest that fits.
+TEST(MoneyArithmetic, ExactBeyondSixtyFourBits) {
+    EXPECT_EQ(itemTax("101111111012.111", "11011.11"), "1113345565576565.55");
+    EXPECT_EQ(itemTax("123456789012.34", "1234.5678"), "152415776406028.77");
+    EXPECT_EQ(itemTax("999999999999.999999", "0.000000000000000005"), "0.00");
+    EXPECT_EQ(itemTax("999999999999999999", "999999999999999999"), "92233720368547758.07");
+    EXPECT_EQ(itemTax("-999999999999999999", "999999999999999999"), "-92233720368547758.07");
+    EXPECT_EQ(discountedPrice("10.00", Decimal{1, 17}), "10.00");         // 9.99999999999999999990
+    EXPECT_EQ(discountedPrice("10.00", Decimal{5, 18}), "10.00");
+    EXPECT_EQ(discountedPrice("10.00", Decimal{-50, 0}), "15.00");       // a negative percent adds
+    EXPECT_EQ(discountedPrice("0.01", Decimal{999999999999999999, 16}), "0.00");  // 100 - 99.9999999999999999
+    EXPECT_EQ(discountedPrice("0.01", Decimal{150, 0}), "-0.01");  // -0.005: half a cent away from zero
+    EXPECT_EQ(amountCents("999999999999999999"), INT64_MAX);
+    EXPECT_EQ(amountCents("-999999999999999999"), -INT64_MAX);
+    EXPECT_EQ(amountCents("0.000000000000000005"), 0);
+}

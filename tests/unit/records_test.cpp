@@ -50,6 +50,26 @@ TEST_F(RecordsTest, RecordHasFiveLinesEndingInCrLf) {
               "version=2.1\r\n");
 }
 
+// Found by the download record's fuzz target: a name with a line end pushed
+// the file name, date and version down a line, so the status showed the
+// wrong values.
+TEST_F(RecordsTest, LineEndsInsideValuesKeepTheRecordAtFiveLines) {
+    catalog().selected.name = "Sky\r\nPack";
+    catalog().selected.productId = "p\n1";
+    catalog().selected.availableVersion = "2.1\r";
+    writeDownloadRecord(catalog().selected);
+    EXPECT_EQ(files.files[kFolder + "setup.exe.cfg"],
+              "orvaneproduct=Sky  Pack\r\n"
+              "orvaneproductid=p 1\r\n"
+              "filename=setup.exe\r\n"
+              "date=Wed Jan 02 02:03:55 1980\r\n"
+              "version=2.1 \r\n");
+    refreshFileStatus();
+    EXPECT_EQ(text(IDC_FILE_STATUS),
+              "File: setup.exe\r\nDownloaded on: Wed Jan 02 02:03:55 1980\r\nVersion Downloaded: 2.1 \r\n"
+              "Available Version: 2.1\r");
+}
+
 TEST_F(RecordsTest, RecordDateUsesEnglishNamesAndFixedWidths) {
     struct Case {
         LocalTime time;

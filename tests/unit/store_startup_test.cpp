@@ -401,6 +401,22 @@ TEST_F(StoreTest, AnEmptyCatalogueLeavesNothingToBuy) {
         EXPECT_TRUE(ui.enabled(W, id)) << id;
 }
 
+// Found by the store fault suite: a catalogue of random bytes has products,
+// but none that is listed; the panel kept its download buttons usable.
+TEST_F(StoreTest, ACatalogueWithNothingListedLeavesNothingToBuyOrDownload) {
+    remember("demo@orvane.test", "demopass1");
+    ProductRow hidden = row("p1", "Puzzle Box");
+    hidden.hidden = "Yes";
+    rows = {hidden};
+    runStoreStartup();
+    EXPECT_TRUE(ui.at(W, IDC_PRODUCT_LIST).rows.empty());
+    for (int id : {IDC_ADD_TO_CART, IDC_APPLY_COUPON, IDC_DOWNLOAD, IDC_CANCEL_DOWNLOAD, IDC_OPEN_FILE,
+                   IDC_PRODUCT_SUPPORT, IDC_PRODUCT_TITLE, IDC_PRODUCT_INFO})
+        EXPECT_FALSE(ui.enabled(W, id)) << id;
+    EXPECT_FALSE(ui.visible(W, IDC_BUNDLE_PRICING));
+    EXPECT_TRUE(ui.quits.empty());
+}
+
 // Two products of one name, one owned: each row shows its own product; a name
 // with a zero byte (which the list cuts) still leads to its product.
 TEST_F(StoreTest, EachRowLeadsToTheProductItWasFilledFrom) {

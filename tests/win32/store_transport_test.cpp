@@ -58,4 +58,18 @@ WTEST(unreachable_host_gives_an_empty_reply) {
     CHECK(request.reply.empty());
 }
 
+WTEST(connection_closed_without_a_reply_is_no_answer) {
+    platform().transport = &g_transport;
+    // The demo store's switch: requests on the secure port are read, then the connection closes.
+    fetchPlain(storeBase() + "/__demo/drop?listener=store-https&what=all");
+    std::string reply = "left over";
+    const int result = g_transport.exchange(true, storeUrl("/orvaneterms.asp"), "", reply);
+    fetchPlain(storeBase() + "/__demo/drop?listener=store-https&what=off");
+    CHECK_EQ(result, Transport::kNoAnswer);
+    CHECK(reply.empty());
+    // The next exchange is answered again.
+    CHECK_EQ(g_transport.exchange(true, storeUrl("/orvaneterms.asp"), "", reply), 0);
+    CHECK(!reply.empty());
+}
+
 WTEST_MAIN("store_transport")

@@ -41,6 +41,7 @@ LISTENERS = ("store-https", "plain", "mirror1", "mirror2")
 STALL_BOUND = 15 * 60
 STALL_LISTENERS = ("store-https", "plain")
 STALL_WHATS = ("all", "path", "tls", "off")
+DROP_WHATS = ("all", "path", "off")
 
 
 def parse_mirror_mode(text: str):
@@ -162,8 +163,9 @@ class App:
         self.mirrors = {1: ("ok", None), 2: ("ok", None)}
         self.mirror_listeners = {}
         self.stopping = threading.Event()
-        self.canned = {}  # (lower-case path, action or "") -> reply bytes
+        self.canned = {}  # (lower-case path, action or "") -> (status, reply bytes)
         self.stalls = {name: None for name in STALL_LISTENERS}
+        self.drops = {name: None for name in STALL_LISTENERS}
         self.cert_mode = "ok"
         self.tls_contexts = {}
         self.latency = 0.0  # seconds added before each handshake / first byte and response
@@ -217,11 +219,13 @@ class App:
 
     # ----- canned replies, stalls, certificate -----
 
-    def set_canned(self, path, action, body):
+    def set_canned(self, path, action, body, status=200):
         if not path.startswith("/"):
             raise ValueError("path must start with /")
+        if not 100 <= status <= 599:
+            raise ValueError("status must be 100-599")
         with self.changed:
-            self.canned[(path.lower(), action or "")] = body
+            self.canned[(path.lower(), action or "")] = (status, body)
             self.changed.notify_all()
 
     def clear_canned(self, path, action):
@@ -230,8 +234,8 @@ class App:
             self.changed.notify_all()
 
     def canned_reply(self, path, query, body):
-        """The canned reply for this request, or None: one set for the path and the form's
-        action wins over one set for the path alone."""
+        """The canned (status, reply) for this request, or None: one set for the path and the
+        form's action wins over one set for the path alone."""
         with self.lock:
             if not any(p == path.lower() for p, _ in self.canned):
                 return None
@@ -241,21 +245,49 @@ class App:
                     return self.canned[key]
         return None
 
-    def set_stall(self, listener, what, path):
+    @staticmethod
+    def _fault_switch(listener, what, path, action, whats):
+        """The value of a stall or drop switch, or None for off; ValueError when bad."""
         if listener not in STALL_LISTENERS:
             raise ValueError("listener must be one of " + ", ".join(STALL_LISTENERS))
-        if what not in STALL_WHATS:
-            raise ValueError("what must be one of " + ", ".join(STALL_WHATS))
+        if what not in whats:
+            raise ValueError("what must be one of " + ", ".join(whats))
         if what == "tls" and listener != "store-https":
             raise ValueError("what=tls is for the store-https listener")
         if what == "path" and not path.startswith("/"):
             raise ValueError("what=path needs a path starting with /")
+        if what == "off":
+            return None
+        switch = {"what": what, "path": path if what == "path" else ""}
+        if action and what != "tls":
+            switch["action"] = action
+        return switch
+
+    def set_stall(self, listener, what, path, action=None):
+        switch = self._fault_switch(listener, what, path, action, STALL_WHATS)
         with self.changed:
-            self.stalls[listener] = None if what == "off" else {
-                "what": what, "path": path if what == "path" else ""}
+            self.stalls[listener] = switch
             self.changed.notify_all()
 
-    def stall_for(self, listener, path=None):
+    def set_drop(self, listener, what, path, action=None):
+        switch = self._fault_switch(listener, what, path, action, DROP_WHATS)
+        with self.changed:
+            self.drops[listener] = switch
+            self.changed.notify_all()
+
+    @staticmethod
+    def _catches(switch, path, query, body):
+        """Whether a stall or drop switch catches this request: every one, or those whose
+        path starts with the switch's (letter case ignored), narrowed to a form action."""
+        if switch is None or switch["what"] == "tls":
+            return False
+        if switch["what"] == "path" and not path.lower().startswith(switch["path"].lower()):
+            return False
+        if "action" in switch and storelogic.Form(query, body).get("action") != switch["action"]:
+            return False
+        return True
+
+    def stall_for(self, listener, path=None, query="", body=b""):
         """The stall switch that catches this request (path None: a new connection before
         its TLS handshake), or None."""
         with self.lock:
@@ -264,11 +296,12 @@ class App:
             return None
         if path is None:
             return stall if stall["what"] == "tls" else None
-        if stall["what"] == "all":
-            return stall
-        if stall["what"] == "path" and path.lower().startswith(stall["path"].lower()):
-            return stall
-        return None
+        return stall if self._catches(stall, path, query, body) else None
+
+    def drops_request(self, listener, path, query, body):
+        with self.lock:
+            drop = self.drops.get(listener)
+        return self._catches(drop, path, query, body)
 
     def set_cert(self, mode):
         if mode not in tlsgen.CERT_MODES:
@@ -297,6 +330,7 @@ class App:
         with self.changed:
             self.canned.clear()
             self.stalls = {name: None for name in STALL_LISTENERS}
+            self.drops = {name: None for name in STALL_LISTENERS}
             self.cert_mode = "ok"
             self.changed.notify_all()
         self.store.reset()
@@ -304,10 +338,12 @@ class App:
     def switches(self) -> dict:
         with self.lock:
             return {
-                "canned": [{"path": p, "action": a, "length": len(b)}
-                           for (p, a), b in sorted(self.canned.items())],
+                "canned": [{"path": p, "action": a, "status": status, "length": len(b)}
+                           for (p, a), (status, b) in sorted(self.canned.items())],
                 "stalls": {name: dict(s) if s else {"what": "off"}
                            for name, s in self.stalls.items()},
+                "drops": {name: dict(d) if d else {"what": "off"}
+                          for name, d in self.drops.items()},
                 "cert": self.cert_mode,
             }
 
@@ -405,15 +441,19 @@ class Handler(BaseHTTPRequestHandler):
             app.log.add(listener, self.command, target, self.headers, body, fault)
             return self.mirror(app, mode, arg, path, query)
         app.log.add(listener, self.command, target, self.headers, body)
-        stall = app.stall_for(listener, path)
+        stall = app.stall_for(listener, path, query, body)
         if stall is not None:
             # Read and logged, never answered: held until the switch changes, then closed.
             app.hold(lambda: app.stalls.get(listener) is stall)
             self.close_connection = True
             return
+        if app.drops_request(listener, path, query, body):
+            # Read and logged, then the connection is closed without a byte of reply.
+            self.close_connection = True
+            return
         canned = app.canned_reply(path, query, body)
         if canned is not None:
-            return self.send_reply(storelogic.Reply(200, canned))
+            return self.send_reply(storelogic.Reply(canned[0], canned[1]))
         try:
             reply = app.store.route(self.command, path, query, body)
         except Exception:  # a fault of the demo store itself: answer like a broken server
@@ -569,14 +609,19 @@ class Handler(BaseHTTPRequestHandler):
                 if params.get("clear") == "1":
                     app.clear_canned(target, params.get("action"))
                 elif self.command == "POST":
-                    app.set_canned(target, params.get("action"), body)
+                    app.set_canned(target, params.get("action"), body,
+                                   int(params.get("status", "200")))
                 else:
                     raise ValueError("POST the reply bytes, or GET with clear=1")
                 return self.send_json(app.switches()["canned"])
             if path == "/__demo/stall":
                 app.set_stall(params.get("listener", ""), params.get("what", ""),
-                              params.get("path", ""))
+                              params.get("path", ""), params.get("action"))
                 return self.send_json(app.switches()["stalls"])
+            if path == "/__demo/drop":
+                app.set_drop(params.get("listener", ""), params.get("what", ""),
+                             params.get("path", ""), params.get("action"))
+                return self.send_json(app.switches()["drops"])
             if path == "/__demo/cert":
                 app.set_cert(params.get("mode", ""))
                 return self.send_json({"cert": app.cert_mode})

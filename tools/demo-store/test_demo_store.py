@@ -1116,7 +1116,8 @@ class CannedReplyTest(StoreTestCase):
                                purchases_body("demo@orvane.test", "demopass1")), "Error:1 x")
         status, canned = control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases"
                                  "&clear=1")
-        self.assertEqual(canned, [{"path": "/orvanepurchase1.asp", "action": "", "length": 10}])
+        self.assertEqual(canned, [{"path": "/orvanepurchase1.asp", "action": "", "status": 200,
+                                   "length": 10}])
         self.assertEqual(store("/orvanepurchase1.asp",
                                purchases_body("demo@orvane.test", "demopass1")), "whole path")
         control("/__demo/reset")
@@ -1124,6 +1125,26 @@ class CannedReplyTest(StoreTestCase):
         self.assertEqual(control("/__demo/canned?path=/orvanegetfile.asp")[0], 400)
         # The request still reaches the log.
         self.assertTrue(any(e["path"] == "/orvanepurchase1.asp" for e in log_entries()))
+
+
+    def test_canned_reply_with_a_status(self):
+        page = b"<!DOCTYPE html><html><body>Internal Server Error</body></html>"
+        self.assertEqual(post_control("/__demo/canned?path=/orvanepurchase1.asp&action=catalog"
+                                      "&status=500", page)[0], 200)
+        status, _, got = request("store-https", "POST", "/orvanepurchase1.asp",
+                                 catalogue_body().encode())
+        self.assertEqual((status, got), (500, page))
+        for bad in ("99", "600", "x"):
+            with self.subTest(status=bad):
+                self.assertEqual(post_control("/__demo/canned?path=/orvanepurchase1.asp&status="
+                                              + bad, b"x")[0], 400)
+
+    def test_a_reply_of_ten_megabytes(self):
+        body = b"0123456789abcdef" * (10 * 1024 * 1024 // 16)
+        post_control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases", body)
+        got = request("store-https", "POST", "/orvanepurchase1.asp",
+                      purchases_body("demo@orvane.test", "demopass1").encode(), timeout=30)[2]
+        self.assertEqual(got, body)
 
 
 def connect(test, listener, secure=False, timeout=1.0, server=None):
@@ -1184,6 +1205,49 @@ class StallTest(StoreTestCase):
                       "listener=plain&what=path", "listener=plain&what=some"):
             with self.subTest(query=query):
                 self.assertEqual(control("/__demo/stall?" + query)[0], 400)
+
+
+    def test_action_narrows_a_stall(self):
+        control("/__demo/stall?listener=store-https&what=path&path=/orvanepurchase1.asp"
+                "&action=catalog")
+        self.assertEqual(store("/orvanepurchase1.asp",
+                               purchases_body("demo@orvane.test", "demopass1"))[:7], "success")
+        with self.assertRaises(socket.timeout):
+            request("store-https", "POST", "/orvanepurchase1.asp", catalogue_body().encode(),
+                    timeout=1)
+        self.assertEqual(control("/__demo/state")[1]["stalls"]["store-https"],
+                         {"what": "path", "path": "/orvanepurchase1.asp", "action": "catalog"})
+
+
+class DropTest(StoreTestCase):
+    def test_dropped_requests_are_logged_and_closed_without_a_reply(self):
+        status, drops = control("/__demo/drop?listener=store-https&what=all")
+        self.assertEqual((status, drops["store-https"]), (200, {"what": "all", "path": ""}))
+        sock = connect(self, "store-https", secure=True, timeout=5)
+        self.assertEqual(raw_exchange(sock, "/orvaneterms.asp"), b"")
+        self.assertEqual([e["path"] for e in log_entries()], ["/orvaneterms.asp"])
+        # The other listener goes on; off ends it.
+        self.assertEqual(request("plain", "GET", "/orvaneterms.asp", timeout=5)[0], 200)
+        control("/__demo/drop?listener=store-https&what=off")
+        self.assertEqual(request("store-https", "POST", "/orvaneterms.asp", timeout=5)[0], 200)
+
+    def test_path_and_action_narrow_a_drop(self):
+        control("/__demo/drop?listener=plain&what=path&path=/orvanepurchase1.asp"
+                "&action=getpurchases")
+        sock = connect(self, "plain", timeout=5)
+        sock.sendall(b"POST /orvanepurchase1.asp HTTP/1.1\r\nHost: localhost\r\n"
+                     b"Content-Length: 19\r\n\r\naction=getpurchases")
+        self.assertEqual(sock.recv(100), b"")
+        self.assertEqual(request("plain", "POST", "/orvanepurchase1.asp",
+                                 catalogue_body().encode(), timeout=5)[0], 200)
+        control("/__demo/reset")
+        self.assertEqual(control("/__demo/state")[1]["drops"]["plain"], {"what": "off"})
+
+    def test_bad_drop_requests_are_refused(self):
+        for query in ("listener=mirror1&what=all", "listener=store-https&what=tls",
+                      "listener=plain&what=path", "listener=plain&what=some"):
+            with self.subTest(query=query):
+                self.assertEqual(control("/__demo/drop?" + query)[0], 400)
 
 
 class CertificateSwitchTest(StoreTestCase):

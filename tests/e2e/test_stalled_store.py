@@ -1,0 +1,111 @@
+"""A store or picture server that accepts the connection and never answers: every store and
+picture request gives up after the transport's bound (15 seconds per connect, send or wait for the
+reply; 18 when WinINet itself does not end a step, as for a TLS handshake under Wine) and fails
+as a network failure, so the window comes up, or comes back, and can be used.
+Each wait below is the bound plus a margin for Wine; the measured seconds are printed."""
+
+import time
+import unittest
+
+import ids
+from harness import DEMO_LOGIN, DriverError, WineTestCase
+
+BOUND = 18      # seconds: the transport's bound on a step of an exchange that makes no progress
+MARGIN = 15     # seconds for Wine to start the program, and for the steps that are not held
+NOTIFICATION_SEEN = {"tolstdnotifyid": "42"}
+UNREACHABLE = ("The Orvane store could not be reached. Please check your Internet connection and try again. "
+               "Your login information has been kept.")
+STORE_SCRIPT = "/orvanepurchase1.asp"
+
+
+class StalledStoreTest(WineTestCase):
+    def stall(self, listener, what, path="", action=""):
+        query = f"/__demo/stall?listener={listener}&what={what}"
+        if path:
+            query += "&path=" + path
+        if action:
+            query += "&action=" + action
+        self.store.control(query)
+
+    def start(self, stalled_steps):
+        """Starts logged in; the main window must be enabled within the bound for each held
+        step plus the margin. Returns (main, boxes, seconds)."""
+        started = time.monotonic()
+        main, boxes = self.start_and_answer({**DEMO_LOGIN, **NOTIFICATION_SEEN},
+                                            timeout=stalled_steps * BOUND + MARGIN)
+        seconds = time.monotonic() - started
+        print(f"\n    main window after {seconds:.1f}s", end=" ", flush=True)
+        self.assertIsNotNone(main, "the program ended")
+        return main, boxes, seconds
+
+    def assert_usable(self, main):
+        """The window answers and Exit ends the program."""
+        self.screenshot(hwnd=main)
+        self.driver.click(main, ids.IDC_EXIT)
+        self.assertEqual(self.driver.wait_exit(15000), 0)
+
+    def held(self, listener, path_start):
+        return [r for r in self.store.requests(listener=listener) if r["path"].startswith(path_start)]
+
+    def test_stalled_purchases_request_says_the_store_could_not_be_reached(self):
+        self.stall("store-https", "path", STORE_SCRIPT, "getpurchases")
+        main, boxes, _ = self.start(1)
+        self.assertEqual([box["text"] for _, box in boxes], [UNREACHABLE])
+        self.assertLess(boxes[0][0], BOUND + MARGIN)
+        # The login is kept, and the catalogue (not held) is listed.
+        self.assertEqual(self.driver.reg_get("email")["data"], DEMO_LOGIN["email"])
+        self.assertEqual(self.driver.text(main, ids.IDC_LOGIN_HEADER), "You are not logged in.")
+        rows = self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]
+        self.assertIn("Skyfall Tactics", [row[0] for row in rows])
+        self.assert_usable(main)
+
+    def test_stalled_catalogue_request_gives_an_empty_store_window(self):
+        self.stall("store-https", "path", STORE_SCRIPT, "catalog")
+        main, boxes, _ = self.start(1)
+        self.assertEqual([box["text"] for _, box in boxes], [UNREACHABLE])
+        self.assertEqual(self.driver.text(main, ids.IDC_LOGIN_HEADER), "Welcome Dana Morgan")
+        self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["count"], 0)
+        self.assertEqual(len([r for r in self.held("store-https", STORE_SCRIPT)
+                              if r["body"].startswith("action=catalog")]), 1)
+        self.assert_usable(main)
+
+    def test_secure_port_that_never_starts_tls(self):
+        # Both the purchases and the catalogue request wait for a handshake that never comes.
+        self.stall("store-https", "tls")
+        main, boxes, _ = self.start(2)
+        self.assertEqual([box["text"] for _, box in boxes], [UNREACHABLE])
+        self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["count"], 0)
+        self.assert_usable(main)
+
+    def test_stalled_vendor_logo_at_start_up(self):
+        self.stall("plain", "path", "/vendors/tolstd/logo_s.png")
+        main, boxes, _ = self.start(1)
+        self.assertEqual(boxes, [])
+        self.assertEqual(len(self.held("plain", "/vendors/tolstd/logo_s.png")), 1)
+        rows = self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]
+        self.assertIn("* Skyfall Tactics", [row[0] for row in rows])
+        self.assert_usable(main)
+
+    def test_stalled_product_picture_on_selection(self):
+        main, boxes, _ = self.start(0)
+        self.assertEqual(boxes, [])
+        rows = [row[0] for row in self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]]
+        row = rows.index("Harbor Lights")
+        self.stall("plain", "path", "/vendors/tolstd/harbor/")
+        selected = time.monotonic()
+        self.driver.list_click(main, ids.IDC_PRODUCT_LIST, row)
+        # The panel shows the product once the picture request has given up.
+        def shown():
+            try:
+                return self.driver.text(main, ids.IDC_PRODUCT_TITLE) == "Harbor Lights"
+            except DriverError:  # the window does not answer while the request is held
+                return False
+        self.wait_for(shown, "the product in the panel", timeout=BOUND + MARGIN)
+        print(f"\n    panel after {time.monotonic() - selected:.1f}s", end=" ", flush=True)
+        self.assertEqual(len(self.held("plain", "/vendors/tolstd/harbor/")), 1)
+        self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["selected"], [row])
+        self.assert_usable(main)
+
+
+if __name__ == "__main__":
+    unittest.main()
