@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.hour = in.byte();
     t.minute = in.byte();
     t.second = in.byte();
-    orvane::writeDownloadRecord(p);
+    orvane::writeDownloadRecord(p, folder + "Setup.exe");
     const std::string written = ports.files.files[folder + "Setup.exe.cfg"];
 
     // A line end inside a value is written as a blank.

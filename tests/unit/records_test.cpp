@@ -57,7 +57,7 @@ TEST_F(RecordsTest, LineEndsInsideValuesKeepTheRecordAtFiveLines) {
     catalog().selected.name = "Sky\r\nPack";
     catalog().selected.productId = "p\n1";
     catalog().selected.availableVersion = "2.1\r";
-    writeDownloadRecord(catalog().selected);
+    writeDownloadRecord(catalog().selected, kFolder + "setup.exe");
     EXPECT_EQ(files.files[kFolder + "setup.exe.cfg"],
               "orvaneproduct=Sky  Pack\r\n"
               "orvaneproductid=p 1\r\n"
