@@ -730,7 +730,16 @@ class Driver:
     # Convenience wrappers; hwnd values are the "0x..." strings the driver returns.
     def launch(self, args=""):
         command = f'"{windows_path(self.program)}"' + (f" {args}" if args else "")
-        return self.call("launch", command)
+        try:
+            return self.call("launch", command)
+        except DriverError as e:
+            # Wine's CreateProcess now and then fails with ERROR_INTERNAL_ERROR (1359) on a
+            # loaded machine; nothing was started, so one more try is the same launch.
+            if "error 1359" not in str(e):
+                raise
+            log(f"launch failed with 1359, trying once more: {e}")
+            time.sleep(1)
+            return self.call("launch", command)
 
     def wait_window(self, title, timeout_ms=30000):
         return self.call("wait-window", timeout_ms, title)

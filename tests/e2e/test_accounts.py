@@ -76,7 +76,9 @@ class AccountTest(WineTestCase):
                          "action=new&Name=Zo%e9&LastName=Park&Address1=12+Oak+Road&City=Abidjan"
                          "&StateProv=Lagunes&Zipcode=01+BP+77&Email=zoe%40orvane.test&Password1=zoepass12"
                          "&UserName=zoep&Country=C%f4te+d'Ivoire")
-        self.assertEqual(self.driver.reg_get("email")["data"], "zoe@orvane.test")
+        # Written once the box has returned: wait for it rather than race the program.
+        self.wait_for(lambda: (self.driver.reg_get("email") or {}).get("data") == "zoe@orvane.test",
+                      "the remembered e-mail")
 
         # Verification: not yet, a resent mail, the link followed, then confirmed.
         verify = self.driver.wait_window(VERIFY_TITLE, 15000)
@@ -138,7 +140,8 @@ class AccountTest(WineTestCase):
                          "&City=Abidjan&StateProv=Lagunes&Zipcode=01+BP+77&Email=zoe%40orvane.test"
                          "&Password1=zoepass99&UserName=zoep&Password=zoepass12&Country=C%f4te+d'Ivoire")
         self.greeting(main, "Zoey Park")  # at once, without another login
-        self.assertNotEqual(self.driver.reg_get("password")["data"], remembered)
+        self.wait_for(lambda: (self.driver.reg_get("password") or {}).get("data") not in (None, remembered),
+                      "the remembered password rewritten")
 
         # The next start logs in with the new password.
         main = self.restart()
