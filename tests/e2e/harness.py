@@ -962,7 +962,30 @@ class WineTestCase(unittest.TestCase):
                 passed.append(("message", box))
                 continue
             time.sleep(0.1)
-        raise AssertionError(f"no main window within {timeout}s; windows: {self.driver.windows()}")
+        raise AssertionError(f"no main window within {timeout}s; {self.start_state()}")
+
+    def start_state(self):
+        """What a start that showed no main window left behind, for the failure's message: whether
+        the program still runs (and its exit code if not), its windows hidden ones included, the
+        store's last requests and the end of the program's Wine log."""
+        parts = []
+        try:
+            running = self.driver.call("running")
+            parts.append("running" if running else f"ended with {self.driver.wait_exit(0)}")
+            mine = [w for w in self.driver.call("windows", "all") if w["pid"] == self.program_pid]
+            parts.append(f"its windows (hidden too): {mine}")
+        except DriverError as e:
+            parts.append(f"driver: {e}")
+        try:
+            parts.append("store's last requests: " + ", ".join(
+                f"{r['time'][11:23]} {r['listener']} {r['path']}" for r in self.store.log()[-8:]))
+        except Exception as e:  # the store may be the trouble
+            parts.append(f"store log: {e}")
+        self.driver.log_file.flush()
+        if self.driver.log_path.exists():
+            tail = self.driver.log_path.read_bytes()[-1500:].decode("utf-8", "replace")
+            parts.append(f"end of the Wine log:\n{tail}")
+        return "; ".join(parts)
 
     def box(self, title):
         """The program's message box, which must carry this title."""
@@ -1005,5 +1028,4 @@ class WineTestCase(unittest.TestCase):
                 self.driver.wait_gone(box["hwnd"], 10000)
                 continue
             time.sleep(0.1)
-        raise AssertionError(f"no main window and no end within {timeout}s; boxes {boxes}; "
-                             f"windows: {self.driver.windows()}")
+        raise AssertionError(f"no main window and no end within {timeout}s; boxes {boxes}; {self.start_state()}")
