@@ -46,7 +46,7 @@ void refreshDetailPanel() {
 
     // A row that leads to no product leaves the panel and the selected
     // product as they were, so that the buttons still act on what is shown.
-    const int index = row < static_cast<int>(view.rowProducts.size()) ? view.rowProducts[row] : -1;
+    const int index = view.rows.product(row);
     if (index < 0 || index >= static_cast<int>(c.products.size())) return;
 
     ui.check(w, IDC_BUNDLE_PRICING, false);

@@ -15,17 +15,14 @@ void fillProductList(const std::string& filter) {
     CatalogState& c = catalog();
     const Window w = windows().mainWindow;
 
-    const ProductListModel model = buildProductList(filter);
+    ProductListModel model = buildProductList(filter);
 
     // Selection changes while the rows are rebuilt would each refresh the
     // detail panel (and fetch a picture); the fill refreshes it once instead.
     view.fillingList = true;
     ui.listClear(w, IDC_PRODUCT_LIST);
-    view.rowProducts.clear();
-    for (const ListRow& row : model.rows) {
-        ui.listAppend(w, IDC_PRODUCT_LIST, {row.name, row.category, row.price});
-        view.rowProducts.push_back(row.product);
-    }
+    view.rows.rows = std::move(model.rows);
+    ui.listShowRows(w, IDC_PRODUCT_LIST, static_cast<int>(view.rows.rows.size()), view.rows);
     for (const std::string& category : model.categories) {
         if (view.categoriesShown.insert(category).second) ui.comboAdd(w, IDC_CATEGORY_BOX, category);
     }

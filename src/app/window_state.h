@@ -6,9 +6,24 @@
 #include <vector>
 
 #include "app/panel_mode.h"
+#include "catalog/product_list.h"
+#include "platform/platform.h"
 #include "platform/picture.h"
 
 namespace orvane {
+
+// The product list's rows, as its control asks for their cells.
+struct ProductRows : ListCells {
+    std::vector<ListRow> rows;
+    std::string cell(int row, int column) const override {
+        return row >= 0 && row < static_cast<int>(rows.size()) ? listCell(rows[static_cast<std::size_t>(row)], column)
+                                                                : std::string();
+    }
+    // The product of a row (index into the products); -1 for none.
+    int product(int row) const {
+        return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)].product : -1;
+    }
+};
 
 struct WindowState {
     bool listPrepared = false;  // the list's columns and the fixed categories are in place
@@ -23,9 +38,9 @@ struct WindowState {
     // when no download is under way.
     bool fileReady = false;
     PanelMode panelMode = PanelMode::Store;
-    // The product each list row was filled from (index into the products):
-    // a row leads to exactly its product, whatever the names.
-    std::vector<int> rowProducts;
+    // The list's rows (the control asks them for its cells): each leads to
+    // exactly the product it was filled from, whatever the names.
+    ProductRows rows;
     // The category box's entries, kept beside it so that a fill asks no
     // control whether a category is there yet.
     std::set<std::string> categoriesShown;

@@ -16,17 +16,31 @@ constexpr std::size_t kPriceColumn = 19;
 
 // Appends the row when the filter lets it through, and offers its category
 // either way.
-void place(ProductListModel& model, const std::string& filter, int product, const std::string& name,
-           const std::string& category, const std::string& price) {
-    if (filter.empty() || filter == category)
-        model.rows.push_back({cutTo(name, kNameColumn), cutTo(category, kCategoryColumn), cutTo(price, kPriceColumn),
-                              product});
-    model.categories.push_back(category);
+void place(ProductListModel& model, const std::string& filter, int product, bool owned, std::string category,
+           const std::string& price) {
+    if (filter.empty() || filter == category) model.rows.push_back({product, owned, cutTo(price, kPriceColumn)});
+    model.categories.push_back(std::move(category));
 }
 
 }  // namespace
 
 std::string firstCategory(const std::string& categories) { return categories.substr(0, categories.find(',')); }
+
+std::string listCell(const ListRow& row, int column) {
+    const std::vector<ProductEntry>& products = catalog().products;
+    if (row.product < 0 || row.product >= static_cast<int>(products.size())) return {};
+    const ProductEntry& entry = products[static_cast<std::size_t>(row.product)];
+    switch (column) {
+    case 0:
+        return cutTo(row.owned ? "* " + entry.name : entry.name, kNameColumn);
+    case 1:
+        return cutTo(firstCategory(entry.categories), kCategoryColumn);
+    case 2:
+        return row.price;
+    default:
+        return {};
+    }
+}
 
 ProductListModel buildProductList(const std::string& requested) {
     const std::vector<ProductEntry>& products = catalog().products;
@@ -44,7 +58,7 @@ ProductListModel buildProductList(const std::string& requested) {
     for (std::size_t i = 0; i < products.size(); ++i) {
         const ProductEntry& entry = products[i];
         if (entry.hidden != "No" || ownership(entry) != kOwned || entry.price == "free") continue;
-        place(model, filter, static_cast<int>(i), "* " + entry.name, firstCategory(entry.categories), "Library");
+        place(model, filter, static_cast<int>(i), true, firstCategory(entry.categories), "Library");
     }
     if (!libraryOnly) {
         for (std::size_t i = 0; i < products.size(); ++i) {
@@ -64,7 +78,7 @@ ProductListModel buildProductList(const std::string& requested) {
                 const bool sale = !entry.salePrice.empty() && isMoneyText(entry.salePrice);
                 price = "$" + (sale ? entry.salePrice : entry.price);
             }
-            place(model, filter, static_cast<int>(i), entry.name, firstCategory(entry.categories), price);
+            place(model, filter, static_cast<int>(i), false, firstCategory(entry.categories), price);
         }
     }
     return model;

@@ -7,10 +7,13 @@
 
 namespace orvane {
 
-// One list row: its three column texts and the product it was made from.
+// One list row: the product it was made from and its price column as it was
+// when the list was built (a coupon applied later changes the panel, not the
+// row). The name and category columns are read from the product when shown.
 struct ListRow {
-    std::string name, category, price;
-    int product = -1;  // index into catalog().products
+    int product = -1;    // index into catalog().products
+    bool owned = false;  // listed among the customer's products: "* " before the name
+    std::string price;
 };
 
 struct ProductListModel {
@@ -23,6 +26,10 @@ struct ProductListModel {
 // The rows for a category filter ("All Categories", "My Library" or a
 // category; empty lists everything).
 ProductListModel buildProductList(const std::string& filter);
+
+// The text of a row's column as the list shows it (0 name, 1 category,
+// 2 price); empty for a row whose product is no longer listed.
+std::string listCell(const ListRow& row, int column);
 
 // The text before the first "," of a categories field.
 std::string firstCategory(const std::string& categories);

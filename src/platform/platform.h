@@ -131,6 +131,14 @@ inline constexpr int kCbnSelChange = 1;
 inline constexpr int kBnClicked = 0;
 inline constexpr int kEnChange = 0x300;
 
+// The cells of a list's rows, asked for one at a time (see Ui::listShowRows).
+class ListCells {
+public:
+    virtual ~ListCells() = default;
+    // The text of a column (0 the first) of a row; empty for a row that is gone.
+    virtual std::string cell(int row, int column) const = 0;
+};
+
 // What the logic does to windows, by window and control id.
 class Ui {
 public:
@@ -170,6 +178,11 @@ public:
     virtual void listSelect(Window w, int id, int row) = 0;  // selected and focused
     virtual int listSelected(Window w, int id) = 0;          // -1 for none
     virtual std::string listText(Window w, int id, int row, int column, int maxChars) = 0;
+    // A list made to ask for its cells (the product list: its template gives it
+    // LVS_OWNERDATA) keeps no text of its own: it shows `count` rows and asks
+    // `cells` for each cell it paints or is asked for. `cells` must outlive the
+    // rows, until the next call or a listClear.
+    virtual void listShowRows(Window w, int id, int count, const ListCells& cells) = 0;
 
     // Progress bar.
     virtual void progressRange(Window w, int id, int low, int high, int step) = 0;

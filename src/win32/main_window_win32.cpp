@@ -129,6 +129,7 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
         mainWindowTimer(static_cast<int>(wp));
         return TRUE;
     case WM_NOTIFY: {
+        if (answerListCell(reinterpret_cast<void*>(lp))) return TRUE;
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lp);
         return mainWindowNotify(static_cast<int>(header->idFrom), static_cast<int>(header->code)) ? TRUE : FALSE;
     }

@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +38,7 @@ INT_PTR CALLBACK logicDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp
     case WM_COMMAND:
         return logic && logic->onCommand(reinterpret_cast<Window>(dialog), LOWORD(wp), HIWORD(wp)) ? TRUE : FALSE;
     case WM_NOTIFY: {
+        if (answerListCell(reinterpret_cast<void*>(lp))) return TRUE;
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lp);
         return logic && logic->onNotify(reinterpret_cast<Window>(dialog), static_cast<int>(header->idFrom),
                                         static_cast<int>(header->code))
@@ -205,7 +207,39 @@ void Win32Ui::listAddColumn(Window w, int id, const std::string& title, int widt
     send(w, id, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
 
-void Win32Ui::listClear(Window w, int id) { send(w, id, LVM_DELETEALLITEMS); }
+// The cells that a list made to ask for them shows, kept on the list itself.
+const char kListCellsProp[] = "OrvaneListCells";
+
+void Win32Ui::listClear(Window w, int id) {
+    send(w, id, LVM_DELETEALLITEMS);
+    RemovePropA(item(w, id), kListCellsProp);
+}
+
+void Win32Ui::listShowRows(Window w, int id, int count, const ListCells& cells) {
+    send(w, id, LVM_DELETEALLITEMS);
+    SetPropA(item(w, id), kListCellsProp, const_cast<ListCells*>(&cells));
+    send(w, id, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+}
+
+bool answerListCell(void* header) {
+    const NMHDR* h = static_cast<const NMHDR*>(header);
+    if (h->code != LVN_GETDISPINFOA && h->code != LVN_GETDISPINFOW) return false;
+    // A and W share the layout up to the text pointer; only the text's width differs.
+    LVITEMA& cell = reinterpret_cast<NMLVDISPINFOA*>(header)->item;
+    if (!(cell.mask & LVIF_TEXT) || !cell.pszText || cell.cchTextMax <= 0) return true;
+    const auto* cells = static_cast<const ListCells*>(GetPropA(h->hwndFrom, kListCellsProp));
+    const std::string text = cells ? cells->cell(cell.iItem, cell.iSubItem) : std::string();
+    if (h->code == LVN_GETDISPINFOA) {
+        lstrcpynA(cell.pszText, text.c_str(), cell.cchTextMax);
+    } else {
+        const int size = static_cast<int>(text.size());
+        std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.c_str(), size, nullptr, 0)),
+                          L'\0');
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), size, wide.data(), static_cast<int>(wide.size()));
+        lstrcpynW(reinterpret_cast<wchar_t*>(cell.pszText), wide.c_str(), cell.cchTextMax);
+    }
+    return true;
+}
 
 void Win32Ui::listAppend(Window w, int id, const std::vector<std::string>& texts) {
     if (texts.empty()) return;

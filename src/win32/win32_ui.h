@@ -15,6 +15,11 @@ inline unsigned ownMessage(int message) { return kOwnMessageFirst + static_cast<
 // gives the screen's.
 int windowDpi(void* window);
 
+// Answers a list's request for a cell's text (LVN_GETDISPINFO, A or W) from
+// the cells given to Ui::listShowRows; `header` is the notification's NMHDR.
+// Returns false for any other notification.
+bool answerListCell(void* header);
+
 class Win32Ui : public Ui {
 public:
     void setText(Window w, int id, const std::string& text) override;
@@ -44,6 +49,7 @@ public:
     void listSelect(Window w, int id, int row) override;
     int listSelected(Window w, int id) override;
     std::string listText(Window w, int id, int row, int column, int maxChars) override;
+    void listShowRows(Window w, int id, int count, const ListCells& cells) override;
 
     void progressRange(Window w, int id, int low, int high, int step) override;
     void progressPos(Window w, int id, int pos) override;

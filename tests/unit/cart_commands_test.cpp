@@ -28,7 +28,7 @@ protected:
         // Rows of the list, each leading to its product.
         for (std::size_t i = 0; i < catalog().products.size(); ++i) {
             ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({catalog().products[i].name, "", ""});
-            windowState().rowProducts.push_back(static_cast<int>(i));
+            windowState().rows.rows.push_back({static_cast<int>(i), false, ""});
         }
         select(harbor);
     }
@@ -121,7 +121,7 @@ TEST_F(CartCommandsTest, TheBundleStepRunsOnlyAfterTheProductWasPlacedAndReplace
     // A second product offering the same bundle.
     const int lamp = listProduct("lamp", "Harbor Lamp", "6.00", "", "10|bndl-harbordlc");
     ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({"Harbor Lamp", "", ""});
-    windowState().rowProducts.push_back(lamp);
+    windowState().rows.rows.push_back({lamp, false, ""});
     ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
     click(IDC_ADD_TO_CART);
     select(lamp);

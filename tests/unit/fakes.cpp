@@ -164,6 +164,17 @@ void FakeUi::listClear(Window w, int id) {
     if (was >= 0 && onListItemChanged) onListItemChanged(w, id);
 }
 
+void FakeUi::listShowRows(Window w, int id, int count, const ListCells& cells) {
+    listClear(w, id);
+    Control& c = at(w, id);
+    const int columns = c.columns.empty() ? 1 : static_cast<int>(c.columns.size());
+    for (int row = 0; row < count; ++row) {
+        std::vector<std::string> texts;
+        for (int column = 0; column < columns; ++column) texts.push_back(cells.cell(row, column));
+        c.rows.push_back(std::move(texts));
+    }
+}
+
 void FakeUi::listSelect(Window w, int id, int row) {
     Control& c = at(w, id);
     if (row < 0 || row >= static_cast<int>(c.rows.size())) return;

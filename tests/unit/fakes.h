@@ -186,6 +186,9 @@ public:
     void listSelect(Window w, int id, int row) override;
     int listSelected(Window w, int id) override { return at(w, id).selectedRow; }
     std::string listText(Window w, int id, int row, int column, int maxChars) override;
+    // Asks for every cell of every row at once (of as many columns as the list has):
+    // the rows then read like appended ones.
+    void listShowRows(Window w, int id, int count, const ListCells& cells) override;
 
     void progressRange(Window w, int id, int low, int high, int step) override;
     void progressPos(Window w, int id, int pos) override { at(w, id).progressPos = pos; }

@@ -33,9 +33,9 @@ TEST_F(ProductListModelTest, RowsLeadToTheirOwnProducts) {
 
     const ProductListModel all = buildProductList("");
     ASSERT_EQ(all.rows.size(), 3u);
-    EXPECT_EQ(all.rows[0].name, "* Pixel Studio");
+    EXPECT_EQ(listCell(all.rows[0], 0), "* Pixel Studio");
     EXPECT_EQ(all.rows[0].product, 1) << "the owned row is the owned product";
-    EXPECT_EQ(all.rows[1].name, "Pixel Studio");
+    EXPECT_EQ(listCell(all.rows[1], 0), "Pixel Studio");
     EXPECT_EQ(all.rows[1].product, 0);
     EXPECT_EQ(all.rows[2].product, 2);
     EXPECT_EQ(all.categories, (std::vector<std::string>{"Graphics", "Art", "Tools"}));
@@ -60,9 +60,36 @@ TEST_F(ProductListModelTest, APriceThatIsNoNumberIsNotForSale) {
     catalog().products.back().salePrice = "half";
     const ProductListModel model = buildProductList("");
     ASSERT_EQ(model.rows.size(), 2u);
-    EXPECT_EQ(model.rows[0].name, "Fine");
+    EXPECT_EQ(listCell(model.rows[0], 0), "Fine");
     EXPECT_EQ(model.rows[0].price, "$1499.99");
     EXPECT_EQ(model.rows[1].price, "$10.00");
+}
+
+// The list asks for its cells whenever it paints: names and categories are
+// read from the product then, cut to the columns' sizes, while the price
+// stays the one the row was built with (a coupon applied later changes the
+// panel, not the list); a row whose product is gone shows nothing.
+TEST_F(ProductListModelTest, CellsAreCutToTheirColumnsAndKeepThePriceOfTheFill) {
+    const std::string longName(170, 'n');
+    add("own", longName, "9.00", std::string(60, 'c') + ",Tools");
+    add("sale", "On Sale", "20.00", "Games");
+    catalog().products.back().salePrice = "15.00";
+    session().loggedIn = true;
+    session().purchases = {"own*x*own.zip*1.0*100"};
+
+    const ProductListModel model = buildProductList("");
+    ASSERT_EQ(model.rows.size(), 2u);
+    EXPECT_EQ(listCell(model.rows[0], 0), "* " + std::string(100, 'n')) << "a name is kept to 100 characters";
+    EXPECT_EQ(listCell(model.rows[0], 1), std::string(49, 'c'));
+    EXPECT_EQ(listCell(model.rows[0], 2), "Library");
+    EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
+
+    catalog().products[1].price = "5.00";
+    catalog().products[1].salePrice.clear();
+    EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
+
+    catalog().products.pop_back();
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(listCell(model.rows[1], column), "") << column;
 }
 
 }  // namespace
