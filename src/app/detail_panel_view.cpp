@@ -51,7 +51,7 @@ void refreshDetailPanel() {
 
     ui.check(w, IDC_BUNDLE_PRICING, false);
     ui.show(w, IDC_BUNDLE_PRICING, false);
-    const DetailPanelModel model = describeProduct(index, cartState(c.products[index].productId) != kNotInCart);
+    const DetailPanelModel model = describeProduct(index, cartState(c.products[index].productId()) != kNotInCart);
     commerce().removeMode = model.removeMode ? 1 : 0;
 
     ui.setText(w, IDC_PRODUCT_TITLE, model.title);

@@ -22,6 +22,7 @@ void fillProductList(const std::string& filter) {
     view.fillingList = true;
     ui.listClear(w, IDC_PRODUCT_LIST);
     view.rows.rows = std::move(model.rows);
+    view.rows.rows.shrink_to_fit();  // the model reserved a row for every product
     ui.listShowRows(w, IDC_PRODUCT_LIST, static_cast<int>(view.rows.rows.size()), view.rows);
     for (const std::string& category : model.categories) {
         if (view.categoriesShown.insert(category).second) ui.comboAdd(w, IDC_CATEGORY_BOX, category);

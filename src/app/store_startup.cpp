@@ -132,6 +132,7 @@ void runStoreStartup() {
         ui.listAddColumn(w, IDC_PRODUCT_LIST, "Price", scaleToDpi(62, dpi));
     }
 
+    catalog().products.reserve(catalog().catalogue.size());
     for (int i = 0; i < catalog().productCount && i < static_cast<int>(catalog().catalogue.size()); ++i)
         catalog().products.push_back(ProductEntry::fromRecord(catalog().catalogue[i]));
 

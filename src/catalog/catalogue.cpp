@@ -1,6 +1,8 @@
 #include "catalog/catalogue.h"
 
+#include <algorithm>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "catalog/catalog_state.h"
@@ -33,15 +35,18 @@ int fetchCatalogue() {
         if (startsWith(reply, "Error:1")) return 0;
         if (request.replyLength <= 0) return request.replyLength;
 
-        std::vector<std::string> rows = splitFields(reply, '\x02');
         // Row 0 is a header the client does not read. A row with fewer than
         // nineteen fields keeps the ones it has; the rest stay empty. A row
         // without a product id (the empty row after a trailing separator, or a
-        // reply of separators only) is no product.
-        catalog().catalogue.reserve(rows.size() - 1);
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            ProductRecord record = ProductRecord::fromFields(splitFields(rows[i], '\x01'));
-            if (!record.productId.empty()) catalog().catalogue.push_back(std::move(record));
+        // reply of separators only) is no product. The rows are read in place:
+        // a large catalogue is held once, as its records.
+        catalog().catalogue.reserve(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '\x02')));
+        const auto kept = std::make_shared<const std::string>(reply);
+        for (std::size_t next = kept->find('\x02'); next != std::string::npos;) {
+            const std::size_t begin = next + 1;
+            next = kept->find('\x02', begin);
+            ProductRecord record = ProductRecord::fromRow(kept, begin, next == std::string::npos ? kept->size() : next);
+            if (!record.field(0).empty()) catalog().catalogue.push_back(std::move(record));
         }
         catalog().catalogueLoaded = true;
         return static_cast<int>(catalog().catalogue.size());

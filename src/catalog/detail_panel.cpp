@@ -91,8 +91,8 @@ void describeOffer(const std::string& bundleOffer, DetailPanelModel& model) {
     p.offerBundlePrice = offer.offerPrice;
     p.offerBundleCartCode.clear();
     for (const ProductEntry& entry : c.products) {
-        if (entry.productId == offeredId) {
-            p.offerBundleCartCode = entry.cartCode;
+        if (entry.productId() == offeredId) {
+            p.offerBundleCartCode = entry.cartCode();
             break;
         }
     }
@@ -102,12 +102,12 @@ void describeOffer(const std::string& bundleOffer, DetailPanelModel& model) {
 // it is on sale.
 bool describeForSale(const ProductEntry& entry, DetailPanelModel& model) {
     SelectedProduct& p = catalog().selected;
-    p.productId = entry.productId;
-    p.name = entry.name;
-    p.cartCode = entry.cartCode;
-    p.price = entry.price;
-    p.salePrice = entry.salePrice;
-    p.bundleOffer = entry.bundleOffer;
+    p.productId = entry.productId();
+    p.name = entry.name();
+    p.cartCode = entry.cartCode();
+    p.price = entry.price();
+    p.salePrice = entry.salePrice();
+    p.bundleOffer = entry.bundleOffer();
     const bool onSale = isMoneyText(p.salePrice) && isMoneyText(p.price) &&
                         parseAmount(p.salePrice) < parseAmount(p.price);
 
@@ -124,11 +124,11 @@ OfferLookup offerPrice(const std::string& productId, const Decimal& percent) {
     const std::vector<ProductRecord>& catalogue = catalog().catalogue;
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         const ProductRecord& record = catalogue[i];
-        if (record.productId != productId || record.hidden != "No") continue;
+        if (record.productId() != productId || record.hidden() != "No") continue;
         offer.index = static_cast<int>(i);
-        offer.name = record.name;
-        offer.price = record.price;
-        offer.offerPrice = percent.units <= 0 ? record.price : discountedPrice(record.price, percent);
+        offer.name = record.name();
+        offer.price = record.price();
+        offer.offerPrice = percent.units <= 0 ? record.price() : discountedPrice(record.price(), percent);
         break;
     }
     return offer;
@@ -142,11 +142,11 @@ DetailPanelModel describeProduct(int index, bool inCart) {
     c.fileEntries.clear();
     c.selectedIndex = index;
     const ProductEntry& entry = c.products[static_cast<std::size_t>(index)];
-    model.title = entry.name;
+    model.title = entry.name();
 
     std::string record;
     bool onSale = false;
-    if (lookupPurchase(entry.productId, record) == kOwned) {
+    if (lookupPurchase(entry.productId(), record) == kOwned) {
         describeOwned(record, model);
     } else {
         onSale = describeForSale(entry, model);
@@ -154,30 +154,30 @@ DetailPanelModel describeProduct(int index, bool inCart) {
 
     model.removeMode = inCart;
     model.buyCaption = model.removeMode ? "Remove ($" : "Add to Cart ($";
-    model.summary = entry.summary;
+    model.summary = entry.summary();
     if (onSale) {
         model.buyCaption += c.selected.salePrice;
         model.saleLine =
             "This product is on sale! Now: $" + c.selected.salePrice + " (was $" + c.selected.price + ").";
     } else {
-        model.buyCaption += entry.price;
+        model.buyCaption += entry.price();
     }
     model.buyCaption += ")";
     // A legacy product is only listed to its owners, so selected.price holds
     // the purchase's price, which the store may give as the amount once paid;
     // the catalogue's "legacy" keyword marks the product as well.
-    const bool legacy = c.selected.price == "legacy" || entry.price == "legacy";
+    const bool legacy = c.selected.price == "legacy" || entry.price() == "legacy";
     // A legacy product offers no amount; nor does a price that is neither a
     // number nor one of the store's keywords.
-    const bool keyword = entry.price == "beta" || entry.price == "free";
-    if (legacy || (!keyword && !isMoneyText(entry.price))) model.buyCaption = "Add to Cart";
-    c.selected.supportUrl = entry.supportUrl;
+    const bool keyword = entry.price() == "beta" || entry.price() == "free";
+    if (legacy || (!keyword && !isMoneyText(entry.price()))) model.buyCaption = "Add to Cart";
+    c.selected.supportUrl = entry.supportUrl();
 
     // An address longer than 99 characters is not fetched (a cut address
     // would name another file); the picture is then empty, as for one that
     // cannot be fetched.
     const std::string url = legacy ? storeBase() + "/legacy.jpg"
-                                   : storeBase() + "/vendors/" + store().identity.vendorId + "/" + entry.productId +
+                                   : storeBase() + "/vendors/" + store().identity.vendorId + "/" + entry.productId() +
                                          "/product_main.jpg";
     if (url.size() <= kPictureUrlMax) model.pictureUrl = url;
     return model;

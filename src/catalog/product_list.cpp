@@ -1,5 +1,7 @@
 #include "catalog/product_list.h"
 
+#include <unordered_set>
+
 #include "account/purchases.h"
 #include "base/money.h"
 #include "base/text.h"
@@ -16,10 +18,10 @@ constexpr std::size_t kPriceColumn = 19;
 
 // Appends the row when the filter lets it through, and offers its category
 // either way.
-void place(ProductListModel& model, const std::string& filter, int product, bool owned, std::string category,
-           const std::string& price) {
+void place(ProductListModel& model, std::unordered_set<std::string>& offered, const std::string& filter, int product,
+           bool owned, std::string category, const std::string& price) {
     if (filter.empty() || filter == category) model.rows.push_back({product, owned, cutTo(price, kPriceColumn)});
-    model.categories.push_back(std::move(category));
+    if (offered.insert(category).second) model.categories.push_back(std::move(category));
 }
 
 }  // namespace
@@ -32,9 +34,9 @@ std::string listCell(const ListRow& row, int column) {
     const ProductEntry& entry = products[static_cast<std::size_t>(row.product)];
     switch (column) {
     case 0:
-        return cutTo(row.owned ? "* " + entry.name : entry.name, kNameColumn);
+        return cutTo(row.owned ? "* " + entry.name() : entry.name(), kNameColumn);
     case 1:
-        return cutTo(firstCategory(entry.categories), kCategoryColumn);
+        return cutTo(firstCategory(entry.categories()), kCategoryColumn);
     case 2:
         return row.price;
     default:
@@ -45,8 +47,10 @@ std::string listCell(const ListRow& row, int column) {
 ProductListModel buildProductList(const std::string& requested) {
     const std::vector<ProductEntry>& products = catalog().products;
     const OwnershipIndex owned;
-    auto ownership = [&owned](const ProductEntry& entry) { return owned.lookup(entry.productId); };
+    auto ownership = [&owned](const ProductEntry& entry) { return owned.lookup(entry.productId()); };
     ProductListModel model;
+    model.rows.reserve(products.size());
+    std::unordered_set<std::string> offered;
     std::string filter = requested;
     bool libraryOnly = false;
     if (filter == "All Categories") filter.clear();
@@ -57,28 +61,28 @@ ProductListModel buildProductList(const std::string& requested) {
 
     for (std::size_t i = 0; i < products.size(); ++i) {
         const ProductEntry& entry = products[i];
-        if (entry.hidden != "No" || ownership(entry) != kOwned || entry.price == "free") continue;
-        place(model, filter, static_cast<int>(i), true, firstCategory(entry.categories), "Library");
+        if (entry.hidden() != "No" || ownership(entry) != kOwned || entry.price() == "free") continue;
+        place(model, offered, filter, static_cast<int>(i), true, firstCategory(entry.categories()), "Library");
     }
     if (!libraryOnly) {
         for (std::size_t i = 0; i < products.size(); ++i) {
             const ProductEntry& entry = products[i];
-            if (entry.hidden != "No") continue;
+            if (entry.hidden() != "No") continue;
             const Ownership owned = ownership(entry);
             if (owned == kOwned) continue;
             std::string price;
-            if (entry.price == "beta") {
+            if (entry.price() == "beta") {
                 if (owned == kNotOwned) continue;
                 price = "Beta";
-            } else if (entry.price == "free" || entry.price == "legacy" || !isMoneyText(entry.price)) {
+            } else if (entry.price() == "free" || entry.price() == "legacy" || !isMoneyText(entry.price())) {
                 // A price that is no number and no keyword cannot be charged:
                 // the product is not for sale.
                 continue;
             } else {
-                const bool sale = !entry.salePrice.empty() && isMoneyText(entry.salePrice);
-                price = "$" + (sale ? entry.salePrice : entry.price);
+                const bool sale = !entry.salePrice().empty() && isMoneyText(entry.salePrice());
+                price = "$" + (sale ? entry.salePrice() : entry.price());
             }
-            place(model, filter, static_cast<int>(i), false, firstCategory(entry.categories), price);
+            place(model, offered, filter, static_cast<int>(i), false, firstCategory(entry.categories()), price);
         }
     }
     return model;

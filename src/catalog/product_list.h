@@ -19,7 +19,7 @@ struct ListRow {
 struct ProductListModel {
     std::vector<ListRow> rows;
     // The first category of every product that passed the listing rules,
-    // in the order met, filtered out or not (duplicates included).
+    // filtered out or not, each once, in the order first met.
     std::vector<std::string> categories;
 };
 

@@ -56,7 +56,7 @@ CartAddResult addSingle(const std::string& productId, const std::string& name, c
 CartAddResult addBundle(const std::string& bundleId, const std::string& cartCode) {
     std::string definition;
     for (const ProductRecord& record : catalog().catalogue)
-        if (record.productId == bundleId && record.hidden == "No") definition = record.bundleOffer;
+        if (record.productId() == bundleId && record.hidden() == "No") definition = record.bundleOffer();
 
     std::vector<std::string> parts = splitFields(definition, '|');
     // std::stoi throws for a percent that is not a number (the caller turns
@@ -80,11 +80,11 @@ CartAddResult addBundle(const std::string& bundleId, const std::string& cartCode
         CartItem& item = commerce().cart[static_cast<std::size_t>(slot)];
         bool found = false;
         for (const ProductRecord& record : catalog().catalogue) {
-            if (record.productId != memberId || record.hidden != "No") continue;
-            const std::string price = discountedPrice(record.price, Decimal{percent, 0});
+            if (record.productId() != memberId || record.hidden() != "No") continue;
+            const std::string price = discountedPrice(record.price(), Decimal{percent, 0});
             item = CartItem{};
-            item.productId = cutTo(record.productId, kIdMax);
-            item.name = cutTo(record.name, kNameMax);
+            item.productId = cutTo(record.productId(), kIdMax);
+            item.name = cutTo(record.name(), kNameMax);
             item.price = price;  // money texts are kept whole
             item.linkedId = cutTo(bundleId, kLinkedMax);
             item.bundleMember = true;

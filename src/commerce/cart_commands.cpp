@@ -33,19 +33,19 @@ void removeClicked(CommerceHost& host, const ProductEntry& entry) {
     const SelectedProduct& p = catalog().selected;
     if (cartRemove(p.productId) != 1) return;
     // A coupon's price is shown again once the product is out of the cart.
-    const std::string& price = !entry.couponCode.empty() ? p.price : !p.salePrice.empty() ? p.salePrice : p.price;
+    const std::string& price = !entry.couponCode().empty() ? p.price : !p.salePrice.empty() ? p.salePrice : p.price;
     host.showBuyCaption("Add to Cart ($" + price + ")");
     commerce().removeMode = 0;
 }
 
 void addClicked(CommerceHost& host, const ProductEntry& entry) {
     SelectedProduct& p = catalog().selected;
-    if (entry.couponCode.empty()) autoCoupon();
+    if (entry.couponCode().empty()) autoCoupon();
     // The lower of the sale price and the price is charged.
     const std::string price =
         !p.salePrice.empty() && parseAmount(p.salePrice) < parseAmount(p.price) ? p.salePrice : p.price;
     // The entry's code: the coupon applied to this product, perhaps just found.
-    if (cartAdd(p.productId, p.name, price, entry.couponCode, p.cartCode, p.offerBundleId) != kCartAdded) return;
+    if (cartAdd(p.productId, p.name, price, entry.couponCode(), p.cartCode, p.offerBundleId) != kCartAdded) return;
     host.showBuyCaption("Remove ($" + price + ")");
     commerce().removeMode = 1;
 

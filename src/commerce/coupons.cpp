@@ -58,8 +58,8 @@ bool usableCode(const std::string& code) {
 
 void setEntry(const std::string& price, const std::string& code) {
     if (ProductEntry* entry = selectedEntry()) {
-        entry->price = price;
-        entry->couponCode = code;
+        entry->setPrice(price);
+        entry->setCouponCode(code);
     }
 }
 

@@ -27,7 +27,7 @@ protected:
         harbor = listHarbor();
         // Rows of the list, each leading to its product.
         for (std::size_t i = 0; i < catalog().products.size(); ++i) {
-            ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({catalog().products[i].name, "", ""});
+            ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({catalog().products[i].name(), "", ""});
             windowState().rows.rows.push_back({static_cast<int>(i), false, ""});
         }
         select(harbor);

@@ -20,11 +20,11 @@ protected:
     static void list(const std::string& id, const std::string& name, const std::string& price,
                      const std::string& bundleOffer = "", const std::string& hidden = "No") {
         ProductRecord r;
-        r.productId = id;
-        r.name = name;
-        r.price = price;
-        r.hidden = hidden;
-        r.bundleOffer = bundleOffer;
+        r.setProductId(id);
+        r.setName(name);
+        r.setPrice(price);
+        r.setHidden(hidden);
+        r.setBundleOffer(bundleOffer);
         catalog().catalogue.push_back(r);
     }
     static void own(const std::string& id) {

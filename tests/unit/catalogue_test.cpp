@@ -71,6 +71,7 @@ TEST_F(CatalogueTest, ParsesRowsInOrderAndCutsFieldsToTheirCapacity) {
     first[2] = "1499.99";             // a money text is never cut
     first[12] = "1299.99";
     first[18] = "10|bndl-one";
+    first[11] = std::string(120, 'e');  // 100 in the catalogue, 11 in the list
     std::vector<std::string> second = product("p2", "Two");
     second.push_back("extra field");  // a twentieth field is ignored
     std::vector<std::string> shortRow = {"p3", "Three", "5.00"};
@@ -79,16 +80,19 @@ TEST_F(CatalogueTest, ParsesRowsInOrderAndCutsFieldsToTheirCapacity) {
 
     ASSERT_EQ(fetchCatalogue(), 3);
     const auto& c = catalog().catalogue;
-    EXPECT_EQ(c[0].productId, "p1");
-    EXPECT_EQ(c[0].name, std::string(100, 'N'));
-    EXPECT_EQ(c[0].price, "1499.99");
-    EXPECT_EQ(c[0].salePrice, "1299.99");
-    EXPECT_EQ(ProductEntry::fromRecord(c[0]).price, "1499.99");
-    EXPECT_EQ(c[0].bundleOffer, "10|bndl-one");
-    EXPECT_EQ(c[1].productId, "p2");
-    EXPECT_EQ(c[1].bundleOffer, "");
-    EXPECT_EQ(c[2].name, "Three");       // a short row keeps what it has
-    EXPECT_EQ(c[2].hidden, "");          // and the rest is empty, so it is never listed
+    EXPECT_EQ(c[0].productId(), "p1");
+    EXPECT_EQ(c[0].name(), std::string(100, 'N'));
+    EXPECT_EQ(c[0].price(), "1499.99");
+    EXPECT_EQ(c[0].salePrice(), "1299.99");
+    EXPECT_EQ(ProductEntry::fromRecord(c[0]).price(), "1499.99");
+    EXPECT_EQ(c[0].bundleOffer(), "10|bndl-one");
+    EXPECT_EQ(c[0].spare11(), std::string(100, 'e'));
+    EXPECT_EQ(ProductEntry::fromRecord(c[0]).spare11(), std::string(11, 'e'));
+    EXPECT_EQ(c[1].productId(), "p2");
+    EXPECT_EQ(ProductEntry::fromRecord(c[1]).couponCode(), "") << "a twentieth field is no coupon code";
+    EXPECT_EQ(c[1].bundleOffer(), "");
+    EXPECT_EQ(c[2].name(), "Three");       // a short row keeps what it has
+    EXPECT_EQ(c[2].hidden(), "");          // and the rest is empty, so it is never listed
     EXPECT_TRUE(catalog().catalogueLoaded);
 }
 
@@ -99,7 +103,7 @@ TEST_F(CatalogueTest, ASecondFetchReplacesTheFirstAndAFailedOneLeavesItEmpty) {
     transport.replyOnce("/orvanepurchase1.asp", "");
     EXPECT_EQ(fetchCatalogue(), 2);
     EXPECT_EQ(fetchCatalogue(), 1);
-    EXPECT_EQ(catalog().catalogue[0].productId, "c");
+    EXPECT_EQ(catalog().catalogue[0].productId(), "c");
     EXPECT_EQ(fetchCatalogue(), 0);
     EXPECT_TRUE(catalog().catalogue.empty());
 }
@@ -113,12 +117,42 @@ TEST(ProductEntry, TakesTheListCapacitiesAndAnEmptyCouponCode) {
     std::vector<std::string> f(19, std::string(200, 'x'));
     ProductRecord record = ProductRecord::fromFields(f);
     ProductEntry entry = ProductEntry::fromRecord(record);
-    EXPECT_EQ(record.productId.size(), 16u);
-    EXPECT_EQ(entry.productId.size(), 16u);  // 20 in the list, but the record held 16
-    EXPECT_EQ(record.spare11.size(), 100u);
-    EXPECT_EQ(entry.spare11.size(), 11u);
-    EXPECT_EQ(entry.spare17.size(), 1u);
-    EXPECT_EQ(entry.couponCode, "");
+    EXPECT_EQ(record.productId().size(), 16u);
+    EXPECT_EQ(entry.productId().size(), 16u);  // 20 in the list, but the record held 16
+    EXPECT_EQ(record.spare11().size(), 100u);
+    EXPECT_EQ(entry.spare11().size(), 11u);
+    EXPECT_EQ(entry.spare17().size(), 1u);
+    EXPECT_EQ(entry.couponCode(), "");
+}
+
+// A list copy shares its record's text until one of its fields changes: a
+// coupon then changes the copy alone. Empty fields keep every later field in
+// its place, and a text holding the field separator cannot shift the fields
+// after it.
+TEST(ProductEntry, ChangesItsOwnCopyAndKeepsEveryFieldInPlace) {
+    std::vector<std::string> f(19);
+    f[0] = "p1";
+    f[2] = "9.99";
+    f[12] = "4.99";
+    ProductRecord record = ProductRecord::fromFields(f);
+    ProductEntry entry = ProductEntry::fromRecord(record);
+    EXPECT_EQ(entry.name(), "");
+    EXPECT_EQ(entry.salePrice(), "4.99");
+    EXPECT_EQ(entry.bundleOffer(), "");
+
+    entry.setPrice("7.49");
+    entry.setCouponCode("SAVE25");
+    entry.setSummary("a\x01" "b");
+    EXPECT_EQ(entry.price(), "7.49");
+    EXPECT_EQ(entry.couponCode(), "SAVE25");
+    EXPECT_EQ(entry.summary(), "a");
+    EXPECT_EQ(entry.salePrice(), "4.99");
+    EXPECT_EQ(record.price(), "9.99");
+    EXPECT_EQ(record.summary(), "");
+
+    entry.setCouponCode("");
+    EXPECT_EQ(entry.couponCode(), "");
+    EXPECT_EQ(entry.price(), "7.49");
 }
 
 }  // namespace orvane::test

@@ -56,7 +56,7 @@ protected:
     }
     // Shows products[index] in the detail panel's model (the selected product).
     static void show(int index) {
-        describeProduct(index, cartState(catalog().products[static_cast<std::size_t>(index)].productId) != kNotInCart);
+        describeProduct(index, cartState(catalog().products[static_cast<std::size_t>(index)].productId()) != kNotInCart);
     }
     static std::vector<std::string> cartIds() {
         std::vector<std::string> ids;

@@ -191,8 +191,8 @@ TEST_F(CouponTest, RepliesThatChangeNoPrice) {
         EXPECT_EQ(lastBox().style, kMbIconExclamation) << c.reply;
         EXPECT_EQ(catalog().selected.price, "10.00") << c.reply;
         EXPECT_EQ(catalog().selected.couponCode, c.message == kInvalid ? "" : "OLD") << c.reply;
-        EXPECT_EQ(entry().price, "10.00") << c.reply;
-        EXPECT_EQ(entry().couponCode, "") << c.reply;
+        EXPECT_EQ(entry().price(), "10.00") << c.reply;
+        EXPECT_EQ(entry().couponCode(), "") << c.reply;
         EXPECT_TRUE(host.buyCaptions.empty()) << c.reply;
     }
 }
@@ -218,8 +218,8 @@ TEST_F(CouponTest, CouponForAProductNotInTheCartSetsItsPrice) {
                                       c.price + " has been set for the selected product.");
         EXPECT_EQ(lastBox().caption, "Coupon Successfully Applied");
         EXPECT_EQ(lastBox().style, kMbIconExclamation);
-        EXPECT_EQ(entry().price, c.price) << "the entry keeps it for the next refresh";
-        EXPECT_EQ(entry().couponCode, c.code);
+        EXPECT_EQ(entry().price(), c.price) << "the entry keeps it for the next refresh";
+        EXPECT_EQ(entry().couponCode(), c.code);
         EXPECT_TRUE(cartIds().empty());
     }
 }
@@ -232,7 +232,7 @@ TEST_F(CouponTest, AutomaticPriceWithoutACodeChangesThePriceAlone) {
         EXPECT_EQ(catalog().selected.price, "22.49") << reply;
         EXPECT_EQ(catalog().selected.couponCode, "") << reply;
         EXPECT_EQ(ui.boxes.size(), 1u) << reply << ": only the question";
-        EXPECT_EQ(entry().price, "10.00") << reply;
+        EXPECT_EQ(entry().price(), "10.00") << reply;
         EXPECT_TRUE(host.buyCaptions.empty()) << reply;
     }
 }
@@ -253,8 +253,8 @@ TEST_F(CouponTest, CouponForAProductInTheCartRepricesItsItemAndKeepsItsBundle) {
     EXPECT_EQ(lastBox().text,
               "The selected coupon has successfully been applied. Your new price of $5.00 is now reflected in the cart.");
     EXPECT_EQ(lastBox().caption, "Coupon Successfully Applied");
-    EXPECT_EQ(entry().price, "5.00");
-    EXPECT_EQ(entry().couponCode, "HARBOR5");
+    EXPECT_EQ(entry().price(), "5.00");
+    EXPECT_EQ(entry().couponCode(), "HARBOR5");
 }
 
 TEST_F(CouponTest, ARepriceThatCannotBeDoneLeavesTheCartAsItWas) {
@@ -272,7 +272,7 @@ TEST_F(CouponTest, ARepriceThatCannotBeDoneLeavesTheCartAsItWas) {
         EXPECT_EQ(commerce().cart[i].couponCode, before[i].couponCode) << i;
     }
     EXPECT_TRUE(host.buyCaptions.empty());
-    EXPECT_EQ(entry().couponCode, "") << "the entry is not updated";
+    EXPECT_EQ(entry().couponCode(), "") << "the entry is not updated";
 }
 
 TEST_F(CouponTest, EntryBoxShowsThePromptAndPreviewsTheCode) {

@@ -53,7 +53,7 @@ protected:
             const std::string name = n.rfind("* ", 0) == 0 ? n.substr(2) : n;
             int index = -1;
             for (std::size_t i = 0; i < catalog().products.size() && index < 0; ++i)
-                if (catalog().products[i].name == name) index = static_cast<int>(i);
+                if (catalog().products[i].name() == name) index = static_cast<int>(i);
             windowState().rows.rows.push_back({index, false, ""});
         }
     }
@@ -286,7 +286,7 @@ TEST_F(DetailPanelTest, OfferPriceReadsTheRawCatalogue) {
     add("bndl-x", "Hidden X", "50.00", "", "", "Yes");
     add("bndl-x", "Mega Bundle", "20.00");
     add("bndl-x", "Later X", "40.00");
-    catalog().products[2].price = "5.00";  // a coupon price in the list copy is not used
+    catalog().products[2].setPrice("5.00");  // a coupon price in the list copy is not used
     struct Case {
         const char* id;
         const char* percent;
@@ -440,7 +440,7 @@ TEST_F(DetailPanelTest, LegacyProductUsesTheCommonPictureAndAPlainCaption) {
 TEST_F(DetailPanelTest, OverlongPictureAddressIsNotFetched) {
     const std::string id(70, 'q');
     add(id, "Long Id", "10.00");
-    catalog().products[0].productId = id;  // the list copy keeps only 20 characters otherwise
+    catalog().products[0].setProductId(id);  // the list copy keeps only 20 characters otherwise
     rows({"Long Id"});
     windowState().productPicture.width = 50;
     select(0);

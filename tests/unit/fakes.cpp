@@ -317,15 +317,15 @@ int AgentTest::listProduct(const std::string& id, const std::string& name, const
                            const std::string& sale, const std::string& offer, const std::string& hidden,
                            const std::string& cartCode) {
     ProductRecord r;
-    r.productId = id;
-    r.name = name;
-    r.price = price;
-    r.salePrice = sale;
-    r.bundleOffer = offer;
-    r.hidden = hidden;
-    r.cartCode = cartCode;
-    r.summary = "About " + name;
-    r.supportUrl = "https://support.example/" + id;
+    r.setProductId(id);
+    r.setName(name);
+    r.setPrice(price);
+    r.setSalePrice(sale);
+    r.setBundleOffer(offer);
+    r.setHidden(hidden);
+    r.setCartCode(cartCode);
+    r.setSummary("About " + name);
+    r.setSupportUrl("https://support.example/" + id);
     catalog().catalogue.push_back(r);
     catalog().products.push_back(ProductEntry::fromRecord(r));
     return static_cast<int>(catalog().products.size()) - 1;

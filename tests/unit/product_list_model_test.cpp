@@ -13,11 +13,11 @@ protected:
     static void add(const std::string& id, const std::string& name, const std::string& price,
                     const std::string& categories = "Games") {
         ProductRecord r;
-        r.productId = id;
-        r.name = name;
-        r.price = price;
-        r.categories = categories;
-        r.hidden = "No";
+        r.setProductId(id);
+        r.setName(name);
+        r.setPrice(price);
+        r.setCategories(categories);
+        r.setHidden("No");
         catalog().products.push_back(ProductEntry::fromRecord(r));
     }
 };
@@ -57,7 +57,7 @@ TEST_F(ProductListModelTest, APriceThatIsNoNumberIsNotForSale) {
     add("n", "Negative", "-1.00");
     add("ok", "Fine", "1499.99");
     add("sale", "Odd Sale", "10.00");
-    catalog().products.back().salePrice = "half";
+    catalog().products.back().setSalePrice("half");
     const ProductListModel model = buildProductList("");
     ASSERT_EQ(model.rows.size(), 2u);
     EXPECT_EQ(listCell(model.rows[0], 0), "Fine");
@@ -73,7 +73,7 @@ TEST_F(ProductListModelTest, CellsAreCutToTheirColumnsAndKeepThePriceOfTheFill) 
     const std::string longName(170, 'n');
     add("own", longName, "9.00", std::string(60, 'c') + ",Tools");
     add("sale", "On Sale", "20.00", "Games");
-    catalog().products.back().salePrice = "15.00";
+    catalog().products.back().setSalePrice("15.00");
     session().loggedIn = true;
     session().purchases = {"own*x*own.zip*1.0*100"};
 
@@ -84,8 +84,8 @@ TEST_F(ProductListModelTest, CellsAreCutToTheirColumnsAndKeepThePriceOfTheFill) 
     EXPECT_EQ(listCell(model.rows[0], 2), "Library");
     EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
 
-    catalog().products[1].price = "5.00";
-    catalog().products[1].salePrice.clear();
+    catalog().products[1].setPrice("5.00");
+    catalog().products[1].setSalePrice("");
     EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
 
     catalog().products.pop_back();

@@ -461,7 +461,7 @@ TEST_F(StoreTest, TheShownProductAndTheSelectedIndexAgree) {
     EXPECT_TRUE(ui.at(W, IDC_PRODUCT_LIST).rows.empty());
     EXPECT_EQ(ui.text(W, IDC_PRODUCT_TITLE), "Toolkit");
     EXPECT_EQ(catalog().selectedIndex, 1);
-    EXPECT_EQ(catalog().products[static_cast<std::size_t>(catalog().selectedIndex)].name, "Toolkit");
+    EXPECT_EQ(catalog().products[static_cast<std::size_t>(catalog().selectedIndex)].name(), "Toolkit");
 }
 
 TEST_F(StoreTest, DownloadFolderFromTheSettingOrApplicationData) {
