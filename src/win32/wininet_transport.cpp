@@ -82,20 +82,33 @@ void splitUrl(const std::string& url, std::string& host, std::string& path) {
     path = slash == std::string::npos ? "/" : url.substr(slash).substr(0, 255);
 }
 
+// The program's one WinINet session for the store, opened on first use and
+// kept for the life of the process: the connections it keeps alive serve
+// the next request, so a start-up pays one TLS handshake with the store, not
+// one per request. WinINet handles may be used from any thread; a worker
+// given up on still holds only its own connection and request.
+HINTERNET storeSession() {
+    static const HINTERNET session = [] {
+        HINTERNET root = InternetOpenA("Orvane 3/0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        if (root) boundSteps(root);
+        return root;
+    }();
+    return session;
+}
+
 // One exchange, start to end, reporting each step and chunk as progress.
 int perform(bool secure, const std::string& url, const std::string& body, std::string& reply, Exchange& x) {
     std::string host, path;
     splitUrl(url, host, path);
 
-    NetHandle root(InternetOpenA("Orvane 3/0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!root.h) return 1;
-    boundSteps(root.h);
+    HINTERNET root = storeSession();
+    if (!root) return 1;
     x.progress();
     // The secure flag alone picks the port; the build configuration stands in
     // for 443 and 80 so a test build can reach the demo store.
     INTERNET_PORT port = static_cast<INTERNET_PORT>(secure ? config::storeHttpsPort : config::storeHttpPort);
     NetHandle connection(
-        InternetConnectA(root.h, host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+        InternetConnectA(root, host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection.h) return 2;
     boundSteps(connection.h);
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | (secure ? INTERNET_FLAG_SECURE : 0);
