@@ -16,27 +16,23 @@ count() {  # adds the figures of a tier: count PASSED FAILED NAME
     echo "== $3: $1 passed, $2 failed"
 }
 
+ctest_tier() {  # builds a CMake preset and runs its unit tests: ctest_tier PRESET NAME
+    if cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; then
+        ctest --preset "$1" -j2 --timeout 300 | tee "build/$1/ctest.log"
+        summary=$(grep -E '[0-9]+% tests passed' "build/$1/ctest.log" | tail -1)
+        total=$(echo "$summary" | sed -E 's/.*out of ([0-9]+).*/\1/')
+        bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
+        if [ -n "$summary" ]; then count $((total - bad)) "$bad" "$2"; else count 0 1 "$2"; fi
+    else
+        count 0 1 "$2 (build)"
+    fi
+}
+
 echo "== native build and unit tests"
-if cmake --preset native >/dev/null && cmake --build --preset native; then
-    ctest --preset native -j2 --timeout 300 | tee build/native/ctest.log
-    summary=$(grep -E '[0-9]+% tests passed' build/native/ctest.log | tail -1)
-    total=$(echo "$summary" | sed -E 's/.*out of ([0-9]+).*/\1/')
-    bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
-    if [ -n "$summary" ]; then count $((total - bad)) "$bad" "native unit tests"; else count 0 1 "native unit tests"; fi
-else
-    count 0 1 "native build"
-fi
+ctest_tier native "native unit tests"
 
 echo "== native unit tests under ThreadSanitizer (the download worker's threads)"
-if cmake --preset native-tsan >/dev/null && cmake --build --preset native-tsan; then
-    ctest --preset native-tsan -j2 --timeout 300 | tee build/native-tsan/ctest.log
-    summary=$(grep -E '[0-9]+% tests passed' build/native-tsan/ctest.log | tail -1)
-    total=$(echo "$summary" | sed -E 's/.*out of ([0-9]+).*/\1/')
-    bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
-    if [ -n "$summary" ]; then count $((total - bad)) "$bad" "native unit tests (ThreadSanitizer)"; else count 0 1 "native unit tests (ThreadSanitizer)"; fi
-else
-    count 0 1 "native build (ThreadSanitizer)"
-fi
+ctest_tier native-tsan "native unit tests (ThreadSanitizer)"
 
 echo "== fuzz targets (a short run of each)"
 # Every reader of outside bytes runs a fixed number of inputs under libFuzzer with
