@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = orvane::catalog().productCount;
     FUZZ_CHECK(count >= orvane::kCatalogueUnreachable);
     if (count > 0) FUZZ_CHECK(orvane::catalog().products.size() == static_cast<std::size_t>(count));
-    for (const orvane::ProductRecord& record : orvane::catalog().catalogue) FUZZ_CHECK(!record.productId.empty());
+    for (const orvane::ProductRecord& record : orvane::catalog().catalogue) FUZZ_CHECK(!record.productId().empty());
     return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const orvane::OwnershipIndex index;
     for (const orvane::ProductEntry& product : orvane::catalog().products) {
         std::string record;
-        FUZZ_CHECK(index.lookup(product.productId) == orvane::lookupPurchase(product.productId, record));
+        FUZZ_CHECK(index.lookup(product.productId()) == orvane::lookupPurchase(product.productId(), record));
     }
     for (const std::string& record : orvane::session().purchases)
         for (int i = -1; i < 16; ++i) orvane::purchaseField(record, i);
