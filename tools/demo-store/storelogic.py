@@ -180,6 +180,9 @@ class Store:
         self._logo = pngenc.make_logo()
         self.lock = threading.RLock()
         self.db = statedb.StateDb(db_path, seed)
+        # The generated catalogue's reply and the generated purchase rows, made once per setting:
+        # 50,000 rows take the store half a second, which is no part of a client's start-up.
+        self._generated_replies = {}
         self.reset_switches()
 
     # ----- state -----
@@ -412,8 +415,10 @@ class Store:
             return text_reply("")
         if self.mode == "refused" or form.get("vendorid") != self.vendor["id"]:
             return text_reply("Error:1 unknown vendor")
-        rows = self.catalogue_rows()
         wanted = form.get("productid")
+        if self.catalogue_kind == "big" and not wanted:
+            return Reply(200, self._generated("catalogue", self.big_count, self.big_categories))
+        rows = self.catalogue_rows()
         if wanted:
             rows = [r for r in rows if r[0].lower() == wanted.lower()]
         header = FIELD_SEP.join(CATALOGUE_FIELDS)
@@ -471,15 +476,31 @@ class Store:
         # drops that first character.
         rows = ["*".join(["success"] + header)]
         rows += ["\n" + self.purchase_row(account, p) for p in account["purchases"]]
+        reply = enc("|".join(rows))
         if self.owns_generated(account):
-            rows += ["\n" + self.generated_purchase_row(account, i)
-                     for i in range(1, self.big_count + 1)]
-        return text_reply("|".join(rows))
+            reply += self._generated("purchases", self.big_count, account["email"])
+        return Reply(200, reply)
 
     def owns_generated(self, account) -> bool:
         """Whether the account owns the generated catalogue: the demo account, with purchases=all."""
         return (self.catalogue_kind == "big" and self.big_purchases == "all"
                 and account["email"].lower() == DEMO_EMAIL)
+
+    def _generated(self, what, count, option) -> bytes:
+        """The generated catalogue reply (option: its categories), or the purchase rows of the
+        generated products with their leading separators (option: the owner's e-mail)."""
+        made = self._generated_replies.get(what)
+        if made is None or made[0] != (count, option):
+            if what == "catalogue":
+                rows = [FIELD_SEP.join(CATALOGUE_FIELDS)] + [
+                    FIELD_SEP.join(self.generated_row(i, option)) for i in range(1, count + 1)]
+                text = ROW_SEP.join(rows)
+            else:
+                text = "".join("|\n" + self.generated_purchase_row({"email": option}, i)
+                               for i in range(1, count + 1))
+            made = ((count, option), enc(text))
+            self._generated_replies[what] = made  # the last setting of each is kept
+        return made[1]
 
     def generated_purchase_row(self, account, i: int) -> str:
         """The purchases row of generated product i: one 1 MiB file, version 1.0, bought at its
