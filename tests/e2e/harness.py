@@ -746,7 +746,8 @@ class Driver:
         """Milliseconds from the last launch to its first visible window titled title_prefix...
         ("window") and to that window enabled with list_id holding min_rows rows ("filled"),
         measured inside the driver: {"window", "filled", "hwnd", "rows", "boxes"}. answer=True
-        answers each message box met on the way with its first button (listed in "boxes")."""
+        answers each message box met on the way with its first button ("boxes": their text and
+        when each was seen and gone)."""
         return self.call("launch-time", timeout_ms, title_prefix, list_id, min_rows,
                          *(["answer"] if answer else []), timeout=timeout_ms / 1000 + 30)
 

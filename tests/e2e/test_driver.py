@@ -158,8 +158,10 @@ class LaunchTimeTest(WineTestCase):
         with self.assertRaisesRegex(DriverError, r"timeout: window not seen, rows -1, boxes answered \[\]"):
             d.launch_time("Driver Fixture", LIST, 3, timeout_ms=1000)
         start = d.launch_time("Driver Fixture", LIST, 3, answer=True, timeout_ms=20000)
-        self.assertEqual((start["rows"], start["boxes"]), (3, ["Start now?"]))
-        self.assertGreaterEqual(start["filled"], start["window"])
+        self.assertEqual(start["rows"], 3)
+        self.assertEqual([box["text"] for box in start["boxes"]], ["Start now?"])
+        box = start["boxes"][0]
+        self.assertTrue(0 < box["seen"] <= box["gone"] <= start["window"] <= start["filled"], start)
 
 
 class RegistryHelpersTest(WineTestCase):
