@@ -90,7 +90,7 @@ class DriverFixtureTest(WineTestCase):
         self.assertEqual((start["hwnd"], start["rows"], start["boxes"]), (w, 3, []))
         self.assertGreater(start["window"], 0)
         self.assertGreaterEqual(start["filled"], start["window"])
-        with self.assertRaisesRegex(DriverError, r"timeout: window shown, rows 3"):
+        with self.assertRaisesRegex(DriverError, r"timeout: window shown at [0-9.]+ ms, rows 3"):
             d.launch_time("Driver Fixture", LIST, 4, timeout_ms=300)
 
         # "Games" lists only the game; the wait ends when the list holds that many rows.
