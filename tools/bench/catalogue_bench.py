@@ -22,6 +22,7 @@ VARIANTS = (("batch", "ten categories", ""), ("each", "a category each", "&categ
             ("owned", "all owned", "&purchases=all"))
 FIRST_CATEGORY = 3  # the box lists "All Categories", "My Library", "------", then the categories
 LIMIT_S = 15 * 60  # per launch, and per list change
+INFINITE = float("inf")  # a step still not done at the limit
 
 
 def parse_args(argv=None):
@@ -49,12 +50,17 @@ class CatalogueBench:
         self.title = bench.harness.MAIN_TITLE
 
     def run(self, count, categories):
-        """One start with the store's current catalogue of `count` products: a dict of figures."""
+        """One start with the store's current catalogue of `count` products: a dict of figures.
+        A step that has not ended within LIMIT_S counts as infinite and ends the run (the program
+        is killed): the table shows it as over the limit."""
         b, ids = self.bench, self.ids
         b.reset_counts()
         # The empty catalogue's start shows a message box (nothing to list); it is answered at
         # once and the time it stood is taken out of the figures.
-        start = b.launch_timed(self.title, ids.IDC_PRODUCT_LIST, count, answer=count == 0, limit_s=LIMIT_S)
+        start = self.within_limit(lambda: b.launch_timed(self.title, ids.IDC_PRODUCT_LIST, count,
+                                                         answer=count == 0, limit_s=LIMIT_S))
+        if start is None:
+            return {"window": INFINITE, "filled": INFINITE, "boxes": []}
         boxed = sum(box["gone"] - box["seen"] for box in start["boxes"])
         figures = {"window": start["window"] - boxed, "filled": start["filled"] - boxed,
                    "boxes": [box["text"] for box in start["boxes"]]}
@@ -63,20 +69,38 @@ class CatalogueBench:
         main = start["hwnd"]
         if count:
             name = b.driver.combo_items(main, ids.IDC_CATEGORY_BOX, FIRST_CATEGORY + 1)["items"][FIRST_CATEGORY]
-            wanted = rows_in_category(count, categories, name)
+            figures["category rows"] = wanted = rows_in_category(count, categories, name)
             if wanted in (0, count):
                 raise RuntimeError(f"category {name!r} lists {wanted} of {count} rows: no change to time")
-            b.driver.combo_select(main, ids.IDC_CATEGORY_BOX, FIRST_CATEGORY)
-            figures["category"] = b.wait_rows(main, ids.IDC_PRODUCT_LIST, wanted, LIMIT_S)["ms"]
-            b.driver.combo_select(main, ids.IDC_CATEGORY_BOX, 0)
-            figures["back"] = b.wait_rows(main, ids.IDC_PRODUCT_LIST, count, LIMIT_S)["ms"]
-            figures["category rows"] = wanted
+            for step, index, rows in (("category", FIRST_CATEGORY, wanted), ("back", 0, count)):
+                b.driver.combo_select(main, ids.IDC_CATEGORY_BOX, index)
+                change = self.within_limit(lambda: b.wait_rows(main, ids.IDC_PRODUCT_LIST, rows, LIMIT_S))
+                if change is None:
+                    figures[step] = INFINITE
+                    return figures
+                figures[step] = change["ms"]
         figures["exit"] = b.exit_program(main, LIMIT_S) * 1000
         return figures
 
+    def within_limit(self, wait):
+        """wait()'s result, or None (the program killed) when it ran past the limit."""
+        try:
+            return wait()
+        except self.bench.harness.DriverError as e:
+            if "timeout:" not in str(e):
+                raise
+            print(f"    over the limit of {LIMIT_S // 60} minutes: {e}", flush=True)
+            self.bench.driver.call("kill")
+            return None
 
-def fmt(value, digits=1):
-    return "-" if value is None else f"{value:,.{digits}f}"
+
+def fmt(value, digits=1, endless=f">{LIMIT_S // 60}min"):
+    """A figure for the table: "-" when not measured, `endless` when over the limit."""
+    if value is None:
+        return "-"
+    if value == INFINITE:
+        return endless
+    return f"{value:,.{digits}f}"
 
 
 def main(argv=None):
@@ -119,27 +143,35 @@ def main(argv=None):
 
 
 def print_table(results, runs):
-    med = lambda rs, key: median([r[key] for r in rs]) if all(key in r for r in rs) else None  # noqa: E731
-    base = results[0]
-    base_rss, base_hwm = med(base[5], "rss"), med(base[5], "hwm")
-    base_filled = med(base[5], "filled")
+    def med(rs, key):
+        return median([r[key] for r in rs]) if all(key in r for r in rs) else None
+
+    def less(value, base):
+        return None if value is None or base is None else value - base
+
+    def over(value, divisor):
+        return None if value is None or not divisor else value / divisor
+
+    base = results[0][5]
+    base_rss, base_hwm, base_filled = med(base, "rss"), med(base, "hwm"), med(base, "filled")
     print(f"\nmedians of {runs} run(s); times in ms from CreateProcess (window: first visible main window; "
-          f"filled: list holding every row), memory of the Linux process running the program once the "
-          f"start has settled, above the empty catalogue's {base_rss:,.0f} KiB (peak {base_hwm:,.0f} KiB)")
+          f"filled: list holding every row); memory: the Linux process running the program once the "
+          f"start has settled, above the empty catalogue's {fmt(base_rss, 0)} KiB (peak {fmt(base_hwm, 0)} KiB)")
     head = (f"{'catalogue':<24}{'reply B':>12}{'purch. B':>11}{'window':>10}{'filled':>10}{'+RSS MiB':>10}"
             f"{'x reply':>9}{'+peak MiB':>10}{'category':>10}{'back':>10}{'exit':>9}")
     print(head)
     print("-" * len(head))
     per_product = {}
     for count, key, label, reply, purchases, rs in results:
-        rss, hwm = med(rs, "rss"), med(rs, "hwm")
-        extra = (rss - base_rss) / 1024
+        extra = less(med(rs, "rss"), base_rss)
         print(f"{label:<24}{reply:>12,}{purchases:>11,}{fmt(med(rs, 'window')):>10}{fmt(med(rs, 'filled')):>10}"
-              f"{extra:>10.1f}{(rss - base_rss) * 1024 / reply:>9.1f}{(hwm - base_hwm) / 1024:>10.1f}"
+              f"{fmt(over(extra, 1024)):>10}{fmt(over(extra, reply / 1024)):>9}"
+              f"{fmt(over(less(med(rs, 'hwm'), base_hwm), 1024)):>10}"
               f"{fmt(med(rs, 'category')):>10}{fmt(med(rs, 'back')):>10}{fmt(med(rs, 'exit')):>9}")
         if count:
-            per_product[(key, count)] = ((med(rs, "filled") - base_filled) / count * 1000,
-                                         med(rs, "category") / count * 1000, med(rs, "back") / count * 1000)
+            per_product[(key, count)] = [over(less(med(rs, "filled"), base_filled), count / 1000),
+                                         over(med(rs, "category"), count / 1000),
+                                         over(med(rs, "back"), count / 1000)]
     print("x reply: the memory above the empty catalogue's as a multiple of the catalogue reply's size")
     print("the empty catalogue's start shows its 'no products' message box; the time the box stood is "
           "taken out of its figures")
@@ -147,17 +179,16 @@ def print_table(results, runs):
           "= the change's time / products in the catalogue")
     print(f"{'catalogue':<24}{'start':>10}{'category':>10}{'back':>10}")
     for count, key, label, *_ in results[1:]:
-        start, category, back = per_product[(key, count)]
-        print(f"{label:<24}{start:>10.1f}{category:>10.1f}{back:>10.1f}")
+        print(f"{label:<24}" + "".join(f"{fmt(v, 1, 'over'):>10}" for v in per_product[(key, count)]))
     sizes = sorted({count for count, *_ in results[1:]})
     for small, large in zip(sizes, sizes[1:]):
         print(f"ratio of the per-product times, {large:,} / {small:,} (1.0: the time grows in step with "
               f"the catalogue)")
         for key, label, _ in VARIANTS:
             if (key, small) in per_product and (key, large) in per_product:
-                ratios = [b / a if a > 0 else float("nan")
+                ratios = [over(b, a) if a else None
                           for a, b in zip(per_product[(key, small)], per_product[(key, large)])]
-                print(f"{label:<24}" + "".join(f"{r:>10.2f}" for r in ratios))
+                print(f"{label:<24}" + "".join(f"{fmt(r, 2, 'inf'):>10}" for r in ratios))
 
 
 if __name__ == "__main__":
