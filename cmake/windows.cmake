@@ -1,4 +1,4 @@
-# Windows build: the program, the Win32 adapter tests and the end-to-end driver.
+# Windows build: the program, the Win32 adapter tests, the end-to-end driver and the benchmark's floor.
 # Everything is linked statically so the .exe needs no DLL beyond Windows' own.
 set(WIN_LIBS wininet gdiplus comctl32 shlwapi shell32 ole32 uuid gdi32 user32 advapi32 crypt32 version)
 set(STATIC_FLAGS -static -static-libgcc -static-libstdc++)
@@ -32,6 +32,12 @@ foreach(src ${E2E_TOOL_SOURCES})
   target_link_libraries(${name} PRIVATE ${WIN_LIBS})
   target_link_options(${name} PRIVATE ${STATIC_FLAGS})
 endforeach()
+
+# The floor of the start-up benchmark (tools/bench/startup_bench.sh): one dialog and nothing else,
+# linked like the program.
+add_executable(floor_dialog WIN32 tools/bench/floor_dialog.cpp)
+target_link_libraries(floor_dialog PRIVATE user32)
+target_link_options(floor_dialog PRIVATE ${STATIC_FLAGS} -mwindows)
 
 # The installer, OrvanePurchase-Setup-VERSION.exe beside the program, built with makensis (Debian's
 # nsis package) from installer/orvane.nsi whenever the program changes. A vendor's release build

@@ -728,8 +728,9 @@ class Driver:
             self.log_path.unlink()
 
     # Convenience wrappers; hwnd values are the "0x..." strings the driver returns.
-    def launch(self, args=""):
-        command = f'"{windows_path(self.program)}"' + (f" {args}" if args else "")
+    def launch(self, args="", program=None):
+        """Starts the program (or another one, e.g. a benchmark's floor); returns its process id."""
+        command = f'"{windows_path(program or self.program)}"' + (f" {args}" if args else "")
         try:
             return self.call("launch", command)
         except DriverError as e:
@@ -740,6 +741,20 @@ class Driver:
             log(f"launch failed with 1359, trying once more: {e}")
             time.sleep(1)
             return self.call("launch", command)
+
+    def launch_time(self, title_prefix, list_id=0, min_rows=0, answer=False, timeout_ms=60000):
+        """Milliseconds from the last launch to its first visible window titled title_prefix...
+        ("window") and to that window enabled with list_id holding min_rows rows ("filled"),
+        measured inside the driver: {"window", "filled", "hwnd", "rows", "boxes"}. answer=True
+        answers each message box met on the way with its first button ("boxes": their text and
+        when each was seen and gone)."""
+        return self.call("launch-time", timeout_ms, title_prefix, list_id, min_rows,
+                         *(["answer"] if answer else []), timeout=timeout_ms / 1000 + 30)
+
+    def wait_rows(self, hwnd, list_id, rows, timeout_ms=60000):
+        """Waits until the list holds exactly `rows` rows: {"rows", "ms"}, ms counted inside the
+        driver from its last posted message (a combo-select, click or key)."""
+        return self.call("wait-rows", timeout_ms, hwnd, list_id, rows)
 
     def wait_window(self, title, timeout_ms=30000):
         return self.call("wait-window", timeout_ms, title)
@@ -784,8 +799,8 @@ class Driver:
     def key(self, hwnd, control_id, vk):
         return self.call("key", hwnd, control_id, vk)
 
-    def combo_items(self, hwnd, control_id):
-        return self.call("combo-items", hwnd, control_id)
+    def combo_items(self, hwnd, control_id, max_items=-1):
+        return self.call("combo-items", hwnd, control_id, max_items)
 
     def combo_select(self, hwnd, control_id, index):
         return self.call("combo-select", hwnd, control_id, index)

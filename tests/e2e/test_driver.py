@@ -84,6 +84,32 @@ class DriverFixtureTest(WineTestCase):
         d.key(w, 0, "esc")
         self.status_becomes("escape")
 
+    def test_timed_waits_count_from_the_launch_and_from_the_last_post(self):
+        d, w = self.driver, self.win
+        start = d.launch_time("Driver Fixture", LIST, 3)
+        self.assertEqual((start["hwnd"], start["rows"], start["boxes"]), (w, 3, []))
+        self.assertGreater(start["window"], 0)
+        self.assertGreaterEqual(start["filled"], start["window"])
+        with self.assertRaisesRegex(DriverError, r"timeout: window shown at [0-9.]+ ms, rows 3"):
+            d.launch_time("Driver Fixture", LIST, 4, timeout_ms=300)
+
+        # "Games" lists only the game; the wait ends when the list holds that many rows.
+        d.combo_select(w, COMBO, 1)
+        refill = d.wait_rows(w, LIST, 1, 10000)
+        self.assertEqual(refill["rows"], 1)
+        self.assertGreaterEqual(refill["ms"], 0)
+        self.assertEqual(d.list_rows(w, LIST)["rows"], [["Skyfall Tactics", "$19.99", "*"]])
+        d.combo_select(w, COMBO, 0)
+        self.assertEqual(d.wait_rows(w, LIST, 3, 10000)["rows"], 3)
+        with self.assertRaisesRegex(DriverError, "the list holds 3 rows, not 2"):
+            d.wait_rows(w, LIST, 2, 300)
+        self.assertEqual(d.combo_items(w, COMBO, 2)["items"], ["All Products", "Games"])
+
+        d.click(w, EXIT)
+        d.wait_exit(10000)
+        with self.assertRaisesRegex(DriverError, "the program ended with code 7"):
+            d.launch_time("Driver Fixture", LIST, 3)
+
     def test_message_box_blocks_the_window_until_answered(self):
         d, w = self.driver, self.win
         d.click(w, MESSAGE)
@@ -121,6 +147,21 @@ class DriverFixtureTest(WineTestCase):
         opened = self.wait_for(self.prefix.opened_files, "the open recorder to log the file")
         self.assertEqual(len(opened), 1)
         self.assertIn(r"C:\users\Public\NorthernIsles.pak", opened[0])
+
+
+class LaunchTimeTest(WineTestCase):
+    program_name = "driver_fixture.exe"
+
+    def test_a_box_before_the_window_is_answered_only_when_asked(self):
+        d = self.driver
+        d.launch("--ask-first")
+        with self.assertRaisesRegex(DriverError, r"timeout: window not seen, rows -1, boxes answered \[\]"):
+            d.launch_time("Driver Fixture", LIST, 3, timeout_ms=1000)
+        start = d.launch_time("Driver Fixture", LIST, 3, answer=True, timeout_ms=20000)
+        self.assertEqual(start["rows"], 3)
+        self.assertEqual([box["text"] for box in start["boxes"]], ["Start now?"])
+        box = start["boxes"][0]
+        self.assertTrue(0 < box["seen"] <= box["gone"] <= start["window"] <= start["filled"], start)
 
 
 class RegistryHelpersTest(WineTestCase):

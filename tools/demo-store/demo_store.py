@@ -39,6 +39,7 @@ IDLE_BOUND = 60
 LISTENERS = ("store-https", "plain", "mirror1", "mirror2")
 # A stalled connection is held at most this long, then closed without an answer.
 STALL_BOUND = 15 * 60
+MAX_LATENCY_MS = 60000
 STALL_LISTENERS = ("store-https", "plain")
 STALL_WHATS = ("all", "path", "tls", "off")
 DROP_WHATS = ("all", "path", "off")
@@ -198,8 +199,15 @@ class App:
             self.count_epoch += 1
 
     def delay(self):
-        if self.latency > 0:
-            time.sleep(self.latency)
+        latency = self.latency
+        if latency > 0:
+            time.sleep(latency)
+
+    def set_latency(self, ms):
+        """The latency of a store far away, from now on: what --latency-ms sets at the start."""
+        if not 0 <= ms <= MAX_LATENCY_MS:
+            raise ValueError("ms must be between 0 and %d" % MAX_LATENCY_MS)
+        self.latency = ms / 1000.0
 
     def hold(self, still_held, bound=STALL_BOUND):
         """Wait while still_held() is true (checked with the lock held), at most `bound`
@@ -327,6 +335,7 @@ class App:
     def reset(self):
         for n in (1, 2):
             self.set_mirror(n, "ok", None)
+        self.set_latency(0)
         with self.changed:
             self.canned.clear()
             self.stalls = {name: None for name in STALL_LISTENERS}
@@ -345,6 +354,7 @@ class App:
                 "drops": {name: dict(d) if d else {"what": "off"}
                           for name, d in self.drops.items()},
                 "cert": self.cert_mode,
+                "latencyMs": round(self.latency * 1000),
             }
 
     def state(self) -> dict:
@@ -380,6 +390,7 @@ class Handler(BaseHTTPRequestHandler):
     def setup(self):
         super().setup()
         self.requests_on_connection = 0
+        self.is_control = False
 
     def read_body(self) -> bytes:
         try:
@@ -393,7 +404,8 @@ class Handler(BaseHTTPRequestHandler):
         return self.rfile.read(min(length, MAX_BODY))
 
     def send_response(self, code, message=None):
-        self.server.app.delay()
+        if not self.is_control:  # the latency is the store's, never the controls'
+            self.server.app.delay()
         super().send_response(code, message)
 
     def send_connection_header(self, close=False):
@@ -430,10 +442,15 @@ class Handler(BaseHTTPRequestHandler):
         body = self.read_body()
         first_on_connection = self.requests_on_connection == 0
         self.requests_on_connection += 1
-        if listener == "plain" and path.startswith("/__demo/"):
+        self.is_control = listener == "plain" and path.startswith("/__demo/")
+        if self.is_control:
             if first_on_connection:  # controls stay out of the counts
                 app.uncount_connection(listener, self.server.open_sockets.get(self.request))
             return self.control(app, path, query, body)
+        if first_on_connection and not self.server.secure:
+            # A plain connection's own latency: known to be no control's only now that its
+            # first request is read (to the client it is the same wait before the reply).
+            app.delay()
         app.count(listener, "requests")
         if listener.startswith("mirror"):
             mode, arg = app.mirror_mode(self.server.mirror_number)
@@ -583,6 +600,9 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_json({"log": "empty"})
             if path == "/__demo/counts":
                 return self.send_json(app.counts_snapshot())
+            if path == "/__demo/latency":
+                app.set_latency(int(params.get("ms", "")))
+                return self.send_json({"latencyMs": round(app.latency * 1000)})
             if path == "/__demo/mirror":
                 n = int(params.get("n", "0"))
                 if n not in (1, 2):
@@ -595,7 +615,9 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_json(app.state()["mirrors"])
             if path == "/__demo/store":
                 store.set_store_switch(mode=params.get("mode"), catalog=params.get("catalog"),
-                                       n=params.get("n"), paypal=params.get("paypal"))
+                                       n=params.get("n"), paypal=params.get("paypal"),
+                                       categories=params.get("categories"),
+                                       purchases=params.get("purchases"))
                 return self.send_json(store.snapshot()["store"])
             if path == "/__demo/notify":
                 changes = {"text": params.get("text"), "mode": params.get("mode")}
@@ -684,7 +706,8 @@ class Listener(ThreadingHTTPServer):
         with self.open_lock:
             self.open_sockets[request] = epoch
         try:
-            self.app.delay()  # before the TLS handshake, or before the first byte is read
+            if self.secure:
+                self.app.delay()  # before the TLS handshake
             self.serve_connection(request, client_address)
         finally:
             with self.open_lock:

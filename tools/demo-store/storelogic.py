@@ -37,6 +37,12 @@ _SPARE_DEFAULTS = {
 }
 
 STORE_MODES = ("ok", "doctype", "errversion", "empty", "refused")
+# Options of the generated catalogue: "batch" spreads the products over ten categories, "each"
+# gives every product a category of its own; with purchases "all" the demo account owns every
+# generated product.
+BIG_CATEGORIES = ("batch", "each")
+BIG_PURCHASES = ("none", "all")
+DEMO_EMAIL = "demo@orvane.test"
 PAYPAL_MODES = ("ok", "error", "garbage")
 NOTIFY_MODES = ("ok", "empty", "ten", "errorpage")
 
@@ -174,6 +180,9 @@ class Store:
         self._logo = pngenc.make_logo()
         self.lock = threading.RLock()
         self.db = statedb.StateDb(db_path, seed)
+        # The generated catalogue's reply and the generated purchase rows, made once per setting:
+        # 50,000 rows take the store half a second, which is no part of a client's start-up.
+        self._generated_replies = {}
         self.reset_switches()
 
     # ----- state -----
@@ -196,6 +205,8 @@ class Store:
             self.paypal_mode = "ok"
             self.catalogue_kind = "seed"
             self.big_count = 0
+            self.big_categories = "batch"
+            self.big_purchases = "none"
             note = self.seed.get("notification") or {}
             self.notification_id = note.get("id")
             self.notification_text = note.get("text", "")
@@ -206,7 +217,8 @@ class Store:
         with self.lock:
             return {
                 "store": {"mode": self.mode, "catalog": self.catalogue_kind,
-                          "n": self.big_count, "paypal": self.paypal_mode},
+                          "n": self.big_count, "categories": self.big_categories,
+                          "purchases": self.big_purchases, "paypal": self.paypal_mode},
                 "notification": {"id": self.notification_id, "text": self.notification_text,
                                  "mode": self.notify_mode},
                 "versions": dict(self.versions),
@@ -219,7 +231,16 @@ class Store:
                 "outbox": self.db.outbox(),
             }
 
-    def set_store_switch(self, mode=None, catalog=None, n=None, paypal=None):
+    def set_store_switch(self, mode=None, catalog=None, n=None, paypal=None, categories=None,
+                         purchases=None):
+        """Changes the given switches. catalog=big takes n and the options categories and
+        purchases (each back to its default when left out); the options need catalog=big."""
+        if catalog != "big" and (categories is not None or purchases is not None):
+            raise ValueError("categories and purchases go with catalog=big")
+        if categories is not None and categories not in BIG_CATEGORIES:
+            raise ValueError("categories must be one of " + ", ".join(BIG_CATEGORIES))
+        if purchases is not None and purchases not in BIG_PURCHASES:
+            raise ValueError("purchases must be one of " + ", ".join(BIG_PURCHASES))
         with self.lock:
             if mode is not None:
                 if mode not in STORE_MODES:
@@ -232,11 +253,14 @@ class Store:
             if catalog is not None:
                 if catalog == "seed":
                     self.catalogue_kind, self.big_count = "seed", 0
+                    self.big_categories, self.big_purchases = "batch", "none"
                 elif catalog == "big":
                     count = 1000 if n is None else int(n)
                     if not 0 <= count <= 100000:
                         raise ValueError("n must be between 0 and 100000")
                     self.catalogue_kind, self.big_count = "big", count
+                    self.big_categories = categories or "batch"
+                    self.big_purchases = purchases or "none"
                 else:
                     raise ValueError("catalog must be seed or big")
 
@@ -353,13 +377,16 @@ class Store:
 
     def catalogue_rows(self):
         if self.catalogue_kind == "big":
-            return [self.generated_row(i) for i in range(1, self.big_count + 1)]
+            return [self.generated_row(i, self.big_categories)
+                    for i in range(1, self.big_count + 1)]
         return [[p.get(name, _SPARE_DEFAULTS.get(name, "")) if name != "hidden"
                  else p.get("hidden", "No") for name in CATALOGUE_FIELDS]
                 for p in self.products]
 
     @staticmethod
-    def generated_row(i: int):
+    def generated_row(i: int, categories: str = "batch"):
+        """Catalogue fields of generated product i: in one of ten categories ("batch") or in a
+        category of its own ("each")."""
         row = dict(_SPARE_DEFAULTS)
         row.update({
             "productId": "gen%05d" % i,
@@ -367,7 +394,8 @@ class Store:
             "price": "%d.99" % (1 + i % 40),
             "description": "Generated product number %d." % i,
             "summary": "Product %d of the large test catalogue." % i,
-            "categories": "Batch %02d,Generated" % (1 + i % 10),
+            "categories": ("Batch %02d,Generated" % (1 + i % 10) if categories == "batch"
+                           else "Category %05d" % i),
             "hidden": "No",
             "salePrice": "%d.49" % (i % 40) if i % 7 == 0 else "",
             "cartCode": "US",
@@ -387,8 +415,10 @@ class Store:
             return text_reply("")
         if self.mode == "refused" or form.get("vendorid") != self.vendor["id"]:
             return text_reply("Error:1 unknown vendor")
-        rows = self.catalogue_rows()
         wanted = form.get("productid")
+        if self.catalogue_kind == "big" and not wanted:
+            return Reply(200, self._generated("catalogue", self.big_count, self.big_categories))
+        rows = self.catalogue_rows()
         if wanted:
             rows = [r for r in rows if r[0].lower() == wanted.lower()]
         header = FIELD_SEP.join(CATALOGUE_FIELDS)
@@ -396,6 +426,11 @@ class Store:
 
     def display_name(self, account) -> str:
         return "%s %s" % (account["firstName"], account["lastName"])
+
+    @staticmethod
+    def licence_key(account, product_id: str) -> str:
+        key = hashlib.sha1(("%s/%s" % (account["email"], product_id)).encode())
+        return "TS-" + key.hexdigest()[:8].upper()
 
     def purchase_row(self, account, purchase) -> str:
         product = self.product(purchase["productId"])
@@ -413,11 +448,10 @@ class Store:
                 size = str(sum(self.file_size(f["fileId"]) for f in files))
         name = purchase.get("name") or (product["name"] if product else purchase["productId"])
         cart_code = purchase.get("cartCode") or (product or {}).get("cartCode", "US")
-        key = hashlib.sha1(("%s/%s" % (account["email"], purchase["productId"])).encode())
-        licence = "TS-" + key.hexdigest()[:8].upper()
         fields = [
             purchase["productId"], name, files_text, version, size,
-            purchase.get("date", "2024-01-01"), self.vendor["id"], licence, "1",
+            purchase.get("date", "2024-01-01"), self.vendor["id"],
+            self.licence_key(account, purchase["productId"]), "1",
             cart_code, "USD", purchase["ownedPrice"], "no", purchase["orderNumber"],
         ]
         return "*".join(fields)
@@ -432,7 +466,7 @@ class Store:
             return text_reply(account["purchasesReply"])
         header = [self.display_name(account), account["id"], account["taxRate"],
                   "1" if account["verified"] else "0"]
-        if not account["purchases"]:
+        if not account["purchases"] and not self.owns_generated(account):
             # A verified account without purchases gets the "Error: 2" answer; an unverified
             # one (a new account) logs in with a success row and no purchase rows.
             if account["verified"]:
@@ -442,7 +476,42 @@ class Store:
         # drops that first character.
         rows = ["*".join(["success"] + header)]
         rows += ["\n" + self.purchase_row(account, p) for p in account["purchases"]]
-        return text_reply("|".join(rows))
+        reply = enc("|".join(rows))
+        if self.owns_generated(account):
+            reply += self._generated("purchases", self.big_count, account["email"])
+        return Reply(200, reply)
+
+    def owns_generated(self, account) -> bool:
+        """Whether the account owns the generated catalogue: the demo account, with purchases=all."""
+        return (self.catalogue_kind == "big" and self.big_purchases == "all"
+                and account["email"].lower() == DEMO_EMAIL)
+
+    def _generated(self, what, count, option) -> bytes:
+        """The generated catalogue reply (option: its categories), or the purchase rows of the
+        generated products with their leading separators (option: the owner's e-mail)."""
+        made = self._generated_replies.get(what)
+        if made is None or made[0] != (count, option):
+            if what == "catalogue":
+                rows = [FIELD_SEP.join(CATALOGUE_FIELDS)] + [
+                    FIELD_SEP.join(self.generated_row(i, option)) for i in range(1, count + 1)]
+                text = ROW_SEP.join(rows)
+            else:
+                text = "".join("|\n" + self.generated_purchase_row({"email": option}, i)
+                               for i in range(1, count + 1))
+            made = ((count, option), enc(text))
+            self._generated_replies[what] = made  # the last setting of each is kept
+        return made[1]
+
+    def generated_purchase_row(self, account, i: int) -> str:
+        """The purchases row of generated product i: one 1 MiB file, version 1.0, bought at its
+        price. Listed only; the store serves no file for it."""
+        product_id = "gen%05d" % i
+        fields = [
+            product_id, "Generated Product %05d" % i, "%s.zip" % product_id, "1.0", "1048576",
+            "2024-01-01", self.vendor["id"], self.licence_key(account, product_id), "1", "US",
+            "USD", "%d.99" % (1 + i % 40), "no", "G%05d" % i,
+        ]
+        return "*".join(fields)
 
     def notification(self, form: Form) -> Reply:
         if self.notify_mode == "errorpage":

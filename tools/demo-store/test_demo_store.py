@@ -240,6 +240,29 @@ class CatalogueTest(StoreTestCase):
         self.assertEqual(request("plain", "GET", "/vendors/tolstd/gen00001/product_main.jpg")[0],
                          404)
 
+    def test_generated_catalogue_spreads_its_categories_as_asked(self):
+        for query, categories in (("", 10), ("&categories=batch", 10), ("&categories=each", 30),
+                                  ("&purchases=all", 10)):
+            with self.subTest(query=query):
+                status, state = control("/__demo/store?catalog=big&n=30" + query)
+                self.assertEqual(status, 200)
+                rows = catalogue_rows(store("/orvanepurchase1.asp", catalogue_body()))[1:]
+                self.assertEqual(len(rows), 30)
+                firsts = [r[6].split(",")[0] for r in rows]
+                self.assertEqual(len(set(firsts)), categories)
+                # Left out, an option goes back to its default.
+                self.assertEqual((state["categories"], state["purchases"]),
+                                 ("each" if "each" in query else "batch",
+                                  "all" if "all" in query else "none"))
+        self.assertEqual(firsts[:2], ["Batch 02", "Batch 03"])
+
+    def test_generated_catalogue_options_are_checked(self):
+        for query in ("catalog=big&categories=some", "catalog=big&purchases=maybe",
+                      "categories=each", "catalog=seed&purchases=all"):
+            with self.subTest(query=query):
+                self.assertEqual(control("/__demo/store?" + query)[0], 400)
+        self.assertEqual(control("/__demo/state")[1]["store"]["catalog"], "seed")
+
     def test_seed_catalogue_covers_the_client_rules(self):
         rows = catalogue_rows(store("/orvanepurchase1.asp", catalogue_body()))[1:]
         by_id = {r[0]: r for r in rows}
@@ -328,6 +351,31 @@ class PurchasesTest(StoreTestCase):
         self.assertEqual(by_id["atlasworld"][4], str(300 * 1024 * 1024))
         self.assertEqual((by_id["terrain"][11], by_id["terrain"][13]), ("39.99", "A10002"))
         self.assertTrue({"nebula", "chronicle", "screensaver"} <= set(by_id))
+
+    def test_demo_account_owns_the_generated_catalogue_with_purchases_all(self):
+        seed_rows = len(SEED["accounts"][0]["purchases"])
+        for query, generated in (("", 0), ("&purchases=all", 50),
+                                 ("&categories=each&purchases=all", 50)):
+            with self.subTest(query=query):
+                control("/__demo/store?catalog=big&n=50" + query)
+                reply = store("/orvanepurchase1.asp",
+                              purchases_body("demo@orvane.test", "demopass1"))
+                self.assertTrue(reply.startswith("success*Dana Morgan*"), reply[:40])
+                rows = [r[1:].split("*") for r in reply.split("|")[1:]]
+                self.assertEqual(len(rows), seed_rows + generated)
+                self.assertEqual({len(r) for r in rows}, {14})
+                ids = [r[0] for r in rows[seed_rows:]]
+                self.assertEqual(ids, ["gen%05d" % i for i in range(1, generated + 1)])
+                # The other accounts own no more than before.
+                self.assertEqual(store("/orvanepurchase1.asp",
+                                       purchases_body("empty@orvane.test", "emptypass")),
+                                 "Error: 2*Erin Blake*10460*0.0700*1")
+        catalogue = {r[0]: r for r in catalogue_rows(store("/orvanepurchase1.asp",
+                                                           catalogue_body()))[1:]}
+        first = rows[seed_rows]
+        self.assertEqual(first[:5], ["gen00001", catalogue["gen00001"][1], "gen00001.zip", "1.0",
+                                     "1048576"])
+        self.assertEqual(first[11], catalogue["gen00001"][2])
 
     def test_products_sharing_a_title_are_told_apart_by_id(self):
         rows = catalogue_rows(store("/orvanepurchase1.asp", catalogue_body()))[1:]
@@ -1360,6 +1408,35 @@ class ConnectionTest(StoreTestCase):
         control("/__demo/mirror?n=2&mode=down&arg=1")
         with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
             self.exchange(conn, "GET", "/sendfile.php?id=palette-zip")
+
+
+class LatencySwitchTest(StoreTestCase):
+    def test_latency_set_at_run_time_delays_the_store_but_not_the_controls(self):
+        self.addCleanup(control, "/__demo/latency?ms=0")
+        self.assertEqual(control("/__demo/latency?ms=1000"), (200, {"latencyMs": 1000}))
+        started = time.monotonic()
+        status, _, _ = request("store-https", "POST", "/orvaneterms.asp")
+        self.assertEqual(status, 200)
+        # A new connection: its handshake and its response each wait the second.
+        self.assertGreaterEqual(time.monotonic() - started, 1.9)
+        for target in ("/__demo/state", "/__demo/counts", "/__demo/log"):
+            with self.subTest(target=target):
+                started = time.monotonic()
+                request("plain", "GET", target)
+                # Delayed, a control on a new connection would take two seconds.
+                self.assertLess(time.monotonic() - started, 0.5)
+        counts = control("/__demo/counts")[1]
+        self.assertEqual(counts["store-https"], {"connections": 1, "handshakes": 1, "requests": 1})
+        self.assertEqual(counts["plain"], {"connections": 0, "handshakes": 0, "requests": 0})
+        self.assertEqual(control("/__demo/state")[1]["latencyMs"], 1000)
+        # A reset takes the store back to no latency, as it does the other switches.
+        self.assertEqual(control("/__demo/reset")[1]["latencyMs"], 0)
+
+    def test_bad_latency_is_refused(self):
+        for value in ("-1", "60001", "abc", ""):
+            with self.subTest(value=value):
+                self.assertEqual(control("/__demo/latency?ms=" + value)[0], 400)
+        self.assertEqual(control("/__demo/state")[1]["latencyMs"], 0)
 
 
 class LatencyTest(unittest.TestCase):

@@ -2,12 +2,15 @@
 // (button, edit, check box, combo box, list view, SysLink, progress bar, message box), and a button that
 // ShellExecutes the edit's text, as the store program opens web pages and downloaded files. test_driver.py drives it
 // to prove the driver's commands under Wine independently of the store program. Every event it
-// receives is written into the status line (id 110), which the test reads back.
+// receives is written into the status line (id 110), which the test reads back. Choosing "Games" in
+// the combo box lists only the game, as the store's category box refills its list; started with
+// --ask-first it asks a question in a message box before its window is shown.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -37,6 +40,25 @@ HWND add(const char* cls, const char* text, DWORD style, int id, int x, int y, i
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
+// The list's rows: all three, or only the game.
+void fillList(bool gamesOnly) {
+    HWND list = GetDlgItem(gMain, kList);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    const char* rows[3][3] = {{"Skyfall Tactics", "$19.99", "*"}, {"Harbor Lights", "$7.50", ""}, {"Sketchpad Pro", "$12.00", ""}};
+    for (int r = 0; r < (gamesOnly ? 1 : 3); ++r) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = r;
+        item.pszText = const_cast<char*>(rows[r][0]);
+        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        for (int c = 1; c < 3; ++c) {
+            item.iSubItem = c;
+            item.pszText = const_cast<char*>(rows[r][c]);
+            SendMessageA(list, LVM_SETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+}
+
 void createControls() {
     add("BUTTON", "Press", BS_PUSHBUTTON | WS_TABSTOP, kButton, 10, 10, 90, 24);
     add("EDIT", "first\r\nsecond", ES_MULTILINE | ES_WANTRETURN | WS_BORDER | WS_TABSTOP, kEdit, 110, 10, 200, 40);
@@ -55,19 +77,7 @@ void createControls() {
         col.pszText = const_cast<char*>(headers[c]);
         SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&col));
     }
-    const char* rows[3][3] = {{"Skyfall Tactics", "$19.99", "*"}, {"Harbor Lights", "$7.50", ""}, {"Sketchpad Pro", "$12.00", ""}};
-    for (int r = 0; r < 3; ++r) {
-        LVITEMA item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = r;
-        item.pszText = const_cast<char*>(rows[r][0]);
-        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        for (int c = 1; c < 3; ++c) {
-            item.iSubItem = c;
-            item.pszText = const_cast<char*>(rows[r][c]);
-            SendMessageA(list, LVM_SETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
-        }
-    }
+    fillList(false);
 
     add("SysLink", "Open <a>the first page</a> or <a>the second page</a>", WS_TABSTOP, kLink, 10, 210, 300, 20);
     add("BUTTON", "Message", BS_PUSHBUTTON | WS_TABSTOP, kMessage, 10, 240, 90, 24);
@@ -92,6 +102,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             } else if (id == kCombo && code == CBN_SELCHANGE) {
                 char text[128] = "";
                 GetDlgItemTextA(hwnd, kCombo, text, sizeof text);
+                fillList(std::string(text) == "Games");
                 status("combo " + std::to_string(SendDlgItemMessageA(hwnd, kCombo, CB_GETCURSEL, 0, 0)) + " " + text);
             } else if (id == kMessage && code == BN_CLICKED) {
                 int r = MessageBoxA(hwnd, "Are you sure?\nReally?", "Fixture question", MB_YESNO | MB_ICONQUESTION);
@@ -150,6 +161,7 @@ int main() {
     RegisterClassA(&wc);
     gMain = CreateWindowExA(WS_EX_CONTROLPARENT, wc.lpszClassName, "Driver Fixture", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
                             100, 100, 340, 360, nullptr, nullptr, wc.hInstance, nullptr);
+    if (std::strstr(GetCommandLineA(), "--ask-first")) MessageBoxA(nullptr, "Start now?", "Fixture start", MB_OK);
     createControls();
     ShowWindow(gMain, SW_SHOW);
     MSG msg;
