@@ -82,6 +82,7 @@ public:
 
     using AgentTest::clock;
     using AgentTest::files;
+    using AgentTest::listProduct;
     using AgentTest::settings;
     using AgentTest::transport;
     using AgentTest::ui;
