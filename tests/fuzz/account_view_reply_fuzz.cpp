@@ -74,12 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Edit Account with that view.
     orvane::fuzz::Ports ports;
-    ports.storeReady();
+    ports.customerReady("demo@orvane.test", "demopass1");
     orvane::SessionState& s = orvane::session();
-    s.email = "demo@orvane.test";
-    s.password = "demopass1";
-    s.credentialsAccepted = true;
-    s.loggedIn = true;
     s.userName = "Dana Morgan";
     ports.transport.responder = [&](const orvane::test::FakeTransport::Request& r) -> std::string {
         if (orvane::test::FakeTransport::pathOf(r.url) == "/orvaneterms.asp") return "TERMS";

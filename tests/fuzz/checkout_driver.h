@@ -23,14 +23,9 @@ inline const char kCard[] = "4111111111111111";
 
 // A started store, a held and accepted login, two items in the cart.
 inline void checkoutReady(Ports& ports) {
-    ports.storeReady();
-    SessionState& s = session();
-    s.email = "erin@orvane.test";
-    s.password = "emptypass";
-    s.loggedIn = true;
-    s.welcomeShown = true;
-    s.taxRate = "0.07";
-    s.userName = "Erin Blake";
+    ports.customerReady("erin@orvane.test", "emptypass");
+    session().welcomeShown = true;
+    session().userName = "Erin Blake";
     ports.clock.time.year = 2026;
     FUZZ_CHECK(cartAdd("abc01", "Sky Pack", "29.99", "", "US", "") == kCartAdded);
     FUZZ_CHECK(cartAdd("abc02", "Sea Pack", "5.01", "CODE5", "US", "") == kCartAdded);

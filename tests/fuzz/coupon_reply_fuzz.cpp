@@ -66,12 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string reply = in.rest();
 
     orvane::fuzz::Ports ports;
-    ports.storeReady();
-    orvane::SessionState& s = orvane::session();
-    s.email = "erin@orvane.test";
-    s.password = "emptypass";
-    s.loggedIn = true;
-    s.taxRate = "0.07";
+    ports.customerReady("erin@orvane.test", "emptypass");
     const int harbor = ports.listProduct(kProduct, "Harbor Lights", "10.00", "7.50", "10|bndl-harbordlc");
     ports.listProduct("bndl-harbordlc", "Harbor Lights Expansion Bundle", "7.48", "", "25|harbordlc1,harbordlc2");
     ports.listProduct("harbordlc1", "Harbor Lights: Lighthouse Keeper", "4.99");
