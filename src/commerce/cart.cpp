@@ -213,8 +213,10 @@ int cartRemoveBundleMembers(const std::string& bundleId) {
     return result;
 }
 
+bool fitsItemPrice(const std::string& price) { return price.size() >= 4 && price.size() <= kPriceMax; }
+
 int cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode) {
-    if (price.size() < 4 || price.size() > kPriceMax) return 0;
+    if (!fitsItemPrice(price)) return 0;
     for (CartItem& item : commerce().cart) {
         if (item.productId.empty() || item.productId != productId) continue;
         item.price = price;

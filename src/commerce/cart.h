@@ -50,10 +50,14 @@ int cartFindByName(const std::string& name, std::string& productId, std::string&
 // offer; 1 when something was removed.
 int cartRemoveBundleMembers(const std::string& bundleId);
 
+// Whether a price fits an item's price field: 4 to 6 characters ("0.00" to
+// "999.99"). A shorter one is refused by cartAdd and cartReprice.
+bool fitsItemPrice(const std::string& price);
+
 // Gives the first item of this product a new price and coupon code, with the
 // tax of the new price; the item keeps its slot and everything linked with it.
 // 1 done; 0 (cart unchanged) when the product has no item or the price does
-// not fit the item's price field (4 to 6 characters).
+// not fit the item's price field (fitsItemPrice).
 int cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode);
 
 // 0 and out = the price charged for the first item of this product; 1 (out

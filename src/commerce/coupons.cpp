@@ -25,7 +25,6 @@ namespace orvane {
 namespace {
 
 constexpr std::size_t kCodeMax = 16;   // a coupon code in the list entry and the cart item
-constexpr std::size_t kPriceMax = 6;   // the cart item's price field
 constexpr int kYesSlot = 17, kNoSlot = 9;  // caption slots of the message box
 
 // Every message of the coupons is owned by the main window; nullptr shows the
@@ -104,7 +103,7 @@ bool isPriceText(const std::string& text) {
 }
 
 bool isChargeablePrice(const std::string& text) {
-    return isPriceText(text) && isMoneyText(text) && text.size() <= kPriceMax;
+    return isPriceText(text) && isMoneyText(text) && fitsItemPrice(text);
 }
 
 void autoCoupon() {

@@ -26,7 +26,9 @@ int requestCoupon(std::string& reply, const std::string& productId, const std::s
 bool isPriceText(const std::string& text);
 
 // A coupon price the cart can charge: a price text made of digits and at most
-// one point, that fits the cart's price field.
+// one point, that fits the cart item's price field (4 to 6 characters). A
+// shorter one (".49", "0", "5.0") would be taken for the product and then
+// refused by Add to Cart without a word.
 bool isChargeablePrice(const std::string& text);
 
 // The silent lookup of Add to Cart for the selected product: a price (and

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "account/session.h"
 #include "fakes.h"
 #include "platform/platform.h"
 
@@ -82,11 +83,23 @@ public:
 
     using AgentTest::clock;
     using AgentTest::files;
+    using AgentTest::listProduct;
     using AgentTest::settings;
     using AgentTest::transport;
     using AgentTest::ui;
     // The store identity and vendor login of a started store.
     void storeReady() { makeStoreReady(); }
+    // A started store and a customer logged in with this accepted login, at
+    // a tax rate of 7 %.
+    void customerReady(const std::string& email, const std::string& password) {
+        makeStoreReady();
+        SessionState& s = session();
+        s.email = email;
+        s.password = password;
+        s.loggedIn = true;
+        s.credentialsAccepted = true;
+        s.taxRate = "0.07";
+    }
 
 private:
     void TestBody() override {}

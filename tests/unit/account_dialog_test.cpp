@@ -12,6 +12,7 @@
 #include "account_dialog_ids.h"
 #include "app/main_window.h"
 #include "fakes.h"
+#include "form_value.h"
 #include "login_dialog_ids.h"
 #include "main_window_ids.h"
 #include "orvane_config.h"
@@ -33,32 +34,6 @@ const char kCreatedQuestion[] =
     "Your account has been successfully created. IMPORTANT!!! Please check your email and validate your Orvane "
     "account.\r\nWould you like to stay logged in on this computer so you do not have to login when you restart "
     "this application?";
-
-// A value of a form body as a form parser reads it ("+" a blank, "%xx" a byte).
-std::string formValue(const std::string& body, const std::string& key) {
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string pair = body.substr(start, end - start);
-        if (pair.compare(0, key.size() + 1, key + "=") == 0) {
-            std::string value;
-            for (std::size_t i = key.size() + 1; i < pair.size(); ++i) {
-                if (pair[i] == '+') {
-                    value += ' ';
-                } else if (pair[i] == '%' && i + 2 < pair.size()) {
-                    value += static_cast<char>(std::stoi(pair.substr(i + 1, 2), nullptr, 16));
-                    i += 2;
-                } else {
-                    value += pair[i];
-                }
-            }
-            return value;
-        }
-        start = end + 1;
-    }
-    return {};
-}
 
 struct StoreAccount {
     std::string password, first, last, street, city, state, zip, country, userName;

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "commerce/cart_commands.h"
 #include "commerce/coupon_dialog.h"
 #include "commerce/coupons.h"
 #include "commerce_fixture.h"
@@ -86,11 +87,13 @@ TEST(CouponPrices, PriceTextAndChargeablePrice) {
         const char* text;
         bool price, chargeable;
     } cases[] = {
-        {"12.50", true, true},   {"0", true, true},          {"7", true, true},
+        {"12.50", true, true},   {"0.00", true, true},       {"999.99", true, true},
         {"12.50 ", false, false}, {"abc", false, false},     {"", false, false},
         {"free", false, false},  {"-1.00", true, false},     {"1000.00", true, false},
-        {"1e2", true, false},    {" 5.00", true, false},     {"0.0", true, true},
-        {"00", true, true},      {"999.99", true, true},     {"12.5.0", false, false},
+        {"1e2", true, false},    {" 5.00", true, false},     {"12.5.0", false, false},
+        // Prices, but shorter than a cart item's price field takes.
+        {"0", true, false},      {"7", true, false},         {"0.0", true, false},
+        {"00", true, false},     {".49", true, false},       {"5.0", true, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isPriceText(c.text), c.price) << '"' << c.text << '"';
@@ -257,22 +260,54 @@ TEST_F(CouponTest, CouponForAProductInTheCartRepricesItsItemAndKeepsItsBundle) {
     EXPECT_EQ(entry().couponCode(), "HARBOR5");
 }
 
-TEST_F(CouponTest, ARepriceThatCannotBeDoneLeavesTheCartAsItWas) {
+TEST_F(CouponTest, APriceTooShortForTheCartIsRefusedAndLeavesTheCartAsItWas) {
     ASSERT_EQ(cartAdd("harbor", "Harbor Lights", "7.50", "", "US", "bndl-harbordlc"), kCartAdded);
     ASSERT_EQ(cartAdd("bndl-harbordlc", "Harbor Lights Expansion Bundle", "6.73", "", "US", ""), kCartAdded);
     const auto before = commerce().cart;
     // A price the cart refuses for an item (shorter than 4 characters).
     transport.reply(kCouponPath, "success|5.0");
     applyTyped("HARBOR5");
-    EXPECT_EQ(lastBox().text, "There was an error applying the discount to the selected product.");
+    EXPECT_EQ(lastBox().text, kInvalid);
     EXPECT_EQ(lastBox().caption, "<null>");
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(commerce().cart[i].productId, before[i].productId) << i;
         EXPECT_EQ(commerce().cart[i].price, before[i].price) << i;
         EXPECT_EQ(commerce().cart[i].couponCode, before[i].couponCode) << i;
     }
+    EXPECT_EQ(catalog().selected.price, "10.00");
     EXPECT_TRUE(host.buyCaptions.empty());
     EXPECT_EQ(entry().couponCode(), "") << "the entry is not updated";
+}
+
+// A price shorter than the cart's price field, taken for the product, would
+// make every later Add to Cart fail without a word.
+TEST_F(CouponTest, APriceTooShortForTheCartIsNotTakenAndAddToCartStillAddsTheProduct) {
+    struct Case {
+        bool automatic;  // the silent lookup of Add to Cart; else a typed code first
+        const char* reply;
+    } cases[] = {
+        {true, "success|.49*"},
+        {true, "success|0*"},
+        {true, "success|5.0*UPG-HARBOR"},
+        {false, "success|5.0"},
+        {false, "success|0"},
+    };
+    for (const Case& c : cases) {
+        restart();
+        transport.reply(kCouponPath, c.reply);
+        if (!c.automatic) {
+            applyTyped("HARBOR5");
+            EXPECT_EQ(lastBox().text, kInvalid) << c.reply;
+        }
+        addToCartClicked(host);
+        EXPECT_EQ(catalog().selected.price, "10.00") << c.reply;
+        EXPECT_EQ(catalog().selected.couponCode, "") << c.reply;
+        EXPECT_EQ(cartIds(), std::vector<std::string>{"harbor"}) << c.reply;
+        std::string charged;
+        EXPECT_EQ(cartItemPrice("harbor", charged), 0) << c.reply;
+        EXPECT_EQ(charged, "7.50") << c.reply << ": the sale price";
+        EXPECT_EQ(host.buyCaptions.back(), "Remove ($7.50)") << c.reply;
+    }
 }
 
 TEST_F(CouponTest, EntryBoxShowsThePromptAndPreviewsTheCode) {
