@@ -99,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkCartKept(before);
         FUZZ_CHECK(orvane::cartCount() == countBefore);
         // The entry keeps its catalogue price or takes the coupon's whole.
-        FUZZ_CHECK((entry.price == "10.00" && entry.couponCode.empty()) ||
-                   (entry.price == p.price && entry.couponCode == p.couponCode && !entry.couponCode.empty()));
+        FUZZ_CHECK((entry.price() == "10.00" && entry.couponCode().empty()) ||
+                   (entry.price() == p.price && entry.couponCode() == p.couponCode && !entry.couponCode().empty()));
         for (const std::string& caption : host.buyCaptions) FUZZ_CHECK(caption.find("($" + p.price + ")") != std::string::npos);
         add = !inCart;
     }
     if (p.price != "10.00") FUZZ_CHECK(orvane::isChargeablePrice(p.price));
     FUZZ_CHECK(usableCode(p.couponCode));
-    FUZZ_CHECK(usableCode(entry.couponCode));
+    FUZZ_CHECK(usableCode(entry.couponCode()));
 
     if (add) {
         // Add to Cart, after a coupon or with its own silent lookup: the
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const orvane::CartItem* item = itemOf(kProduct);
         FUZZ_CHECK(item != nullptr);
         FUZZ_CHECK(item->price == (orvane::parseAmount("7.50") < orvane::parseAmount(p.price) ? "7.50" : p.price));
-        FUZZ_CHECK(item->couponCode == entry.couponCode);
+        FUZZ_CHECK(item->couponCode == entry.couponCode());
         for (std::size_t i = 0; i < beforeAdd.size(); ++i)
             if (!beforeAdd[i].productId.empty()) FUZZ_CHECK(sameItem(orvane::commerce().cart[i], beforeAdd[i]));
         if (p.price != "10.00") FUZZ_CHECK(orvane::isChargeablePrice(p.price));
