@@ -130,12 +130,27 @@ int perform(bool secure, const std::string& url, const std::string& body, std::s
         return Transport::kNoAnswer;
     x.progress();
 
+    // A reply whose reading fails (a time-out, a broken connection) or that
+    // ends before the length it announced is no answer either: a cut
+    // catalogue or purchases reply must never be read as a whole one.
+    DWORD announced = 0;
+    size = sizeof announced;
+    const bool lengthKnown = HttpQueryInfoA(request.h, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
+                                            &size, nullptr) != FALSE;
     char chunk[10240];
     for (;;) {
         DWORD got = 0;
-        if (!InternetReadFile(request.h, chunk, sizeof chunk, &got) || got == 0) break;
+        if (!InternetReadFile(request.h, chunk, sizeof chunk, &got)) {
+            reply.clear();
+            return Transport::kNoAnswer;
+        }
+        if (got == 0) break;
         reply.append(chunk, got);
         x.progress();
+    }
+    if (lengthKnown && reply.size() < announced) {
+        reply.clear();
+        return Transport::kNoAnswer;
     }
     return 0;
 }

@@ -99,7 +99,10 @@ class InstallerTest(WineTestCase):
         return path
 
     def check_removed(self, hive, folder, shortcut, download):
-        self.wait_for(lambda: not folder.exists(), "the program folder to go", timeout=60)
+        # The uninstaller removes the folder, then the shortcut, then its entry: wait for the last.
+        self.wait_for(lambda: not folder.exists() and not shortcut.exists()
+                      and self.reg_query(hive, UNINSTALL_KEY) is None, "the uninstaller to finish", timeout=60)
+        self.assertFalse(folder.exists(), "the program folder is removed")
         self.assertFalse(shortcut.exists(), "the Start-menu shortcut is removed")
         self.assertIsNone(self.reg_query(hive, UNINSTALL_KEY), "the uninstall entry is removed")
         # The customer's own things stay.

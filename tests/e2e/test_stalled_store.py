@@ -19,12 +19,14 @@ STORE_SCRIPT = "/orvanepurchase1.asp"
 
 
 class StalledStoreTest(WineTestCase):
-    def stall(self, listener, what, path="", action=""):
+    def stall(self, listener, what, path="", action="", after=None):
         query = f"/__demo/stall?listener={listener}&what={what}"
         if path:
             query += "&path=" + path
         if action:
             query += "&action=" + action
+        if after is not None:
+            query += f"&after={after}"
         self.store.control(query)
 
     def start(self, stalled_steps):
@@ -67,6 +69,16 @@ class StalledStoreTest(WineTestCase):
         self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["count"], 0)
         self.assertEqual(len([r for r in self.held("store-https", STORE_SCRIPT)
                               if r["body"].startswith("action=catalog")]), 1)
+        self.assert_usable(main)
+
+    def test_catalogue_reply_that_stops_halfway_lists_nothing_of_it(self):
+        # The head and the first rows arrive, then nothing: a cut reply is no catalogue, so no
+        # product of its first rows may be listed as if the store had none other.
+        self.stall("store-https", "path", STORE_SCRIPT, "catalog", after=600)
+        main, boxes, _ = self.start(1)
+        self.assertEqual([box["text"] for _, box in boxes], [UNREACHABLE])
+        self.assertEqual(self.driver.text(main, ids.IDC_LOGIN_HEADER), "Welcome Dana Morgan")
+        self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["count"], 0)
         self.assert_usable(main)
 
     def test_secure_port_that_never_starts_tls(self):

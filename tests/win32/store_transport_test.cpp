@@ -72,4 +72,17 @@ WTEST(connection_closed_without_a_reply_is_no_answer) {
     CHECK(!reply.empty());
 }
 
+WTEST(reply_that_stops_before_its_length_is_no_answer) {
+    platform().transport = &g_transport;
+    // The demo store's switch: the head (with the whole length) and ten bytes, then nothing.
+    fetchPlain(storeBase() + "/__demo/stall?listener=store-https&what=path&path=/orvaneterms.asp&after=10");
+    std::string reply = "left over";
+    const int result = g_transport.exchange(true, storeUrl("/orvaneterms.asp"), "", reply);
+    fetchPlain(storeBase() + "/__demo/stall?listener=store-https&what=off");
+    CHECK_EQ(result, Transport::kNoAnswer);
+    CHECK(reply.empty());
+    CHECK_EQ(g_transport.exchange(true, storeUrl("/orvaneterms.asp"), "", reply), 0);
+    CHECK(reply.size() > 10);
+}
+
 WTEST_MAIN("store_transport")

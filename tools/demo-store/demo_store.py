@@ -271,8 +271,12 @@ class App:
             switch["action"] = action
         return switch
 
-    def set_stall(self, listener, what, path, action=None):
+    def set_stall(self, listener, what, path, action=None, after=None):
         switch = self._fault_switch(listener, what, path, action, STALL_WHATS)
+        if switch is not None and after is not None:
+            if switch["what"] == "tls" or not after.isdigit():
+                raise ValueError("after=N (a byte count) is for what=all or what=path")
+            switch["after"] = int(after)
         with self.changed:
             self.stalls[listener] = switch
             self.changed.notify_all()
@@ -460,7 +464,17 @@ class Handler(BaseHTTPRequestHandler):
         app.log.add(listener, self.command, target, self.headers, body)
         stall = app.stall_for(listener, path, query, body)
         if stall is not None:
-            # Read and logged, never answered: held until the switch changes, then closed.
+            if "after" in stall:
+                # The whole reply's head and the first N bytes of its body, then nothing.
+                reply = app.store.route(self.command, path, query, body)
+                self.send_response(reply.status)
+                self.send_header("Content-Type", reply.content_type)
+                self.send_header("Content-Length", str(len(reply.body)))
+                self.end_headers()
+                self.wfile.write(reply.body[:stall["after"]])
+                self.wfile.flush()
+            # Read and logged, never answered (or not to its end): held until the switch
+            # changes, then closed.
             app.hold(lambda: app.stalls.get(listener) is stall)
             self.close_connection = True
             return
@@ -638,7 +652,7 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_json(app.switches()["canned"])
             if path == "/__demo/stall":
                 app.set_stall(params.get("listener", ""), params.get("what", ""),
-                              params.get("path", ""), params.get("action"))
+                              params.get("path", ""), params.get("action"), params.get("after"))
                 return self.send_json(app.switches()["stalls"])
             if path == "/__demo/drop":
                 app.set_drop(params.get("listener", ""), params.get("what", ""),

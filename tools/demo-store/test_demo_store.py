@@ -1248,6 +1248,25 @@ class StallTest(StoreTestCase):
                 self.assertEqual(request("store-https", "POST", "/orvaneterms.asp",
                                          timeout=5)[0], 200)
 
+    def test_a_stall_after_n_bytes_sends_the_head_and_n_bytes_then_holds(self):
+        control("/__demo/stall?listener=plain&what=path&path=/orvaneterms.asp&after=10")
+        held = connect(self, "plain", timeout=2)
+        got = b""
+        while b"\r\n\r\n" not in got or len(got.split(b"\r\n\r\n", 1)[1]) < 10:
+            chunk = raw_exchange(held, "/orvaneterms.asp") if not got else held.recv(65536)
+            self.assertTrue(chunk, "the head and ten bytes arrive")
+            got += chunk
+        head, body = got.split(b"\r\n\r\n", 1)
+        length = int([line for line in head.split(b"\r\n") if line.lower().startswith(b"content-length:")][0]
+                     .split(b":")[1])
+        with self.assertRaises(socket.timeout):
+            held.recv(100)
+        control("/__demo/stall?listener=plain&what=off")
+        whole = request("plain", "GET", "/orvaneterms.asp", timeout=5)[2]
+        self.assertEqual((body, length), (whole[:10], len(whole)))
+        self.assertEqual(control("/__demo/stall?listener=plain&what=tls&after=3")[0], 400)
+        self.assertEqual(control("/__demo/stall?listener=plain&what=all&after=x")[0], 400)
+
     def test_bad_stall_requests_are_refused(self):
         for query in ("listener=mirror1&what=all", "listener=plain&what=tls",
                       "listener=plain&what=path", "listener=plain&what=some"):
