@@ -87,7 +87,8 @@ std::string_view ProductFields::field(int i) const {
 
 void ProductFields::setField(int i, std::string_view text) {
     if (i < 0) return;
-    const int count = std::max(kind_ == Kind::Own ? kFieldCount + 1 : kFieldCount, i + 1);
+    if (i >= kFieldCount) return;
+    const int count = kFieldCount;
     std::size_t size = static_cast<std::size_t>(count) + text.size();
     for (int f = 0; f < count; ++f) size += field(f).size();
     RowText row(size);

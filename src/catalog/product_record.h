@@ -50,7 +50,7 @@ protected:
 
     // How the fields of text_ are read.
     enum class Kind : unsigned char {
-        Own,        // the fields as they are, and any after the nineteenth
+        Own,        // the fields as they are
         RecordRow,  // a reply row: cut to the catalogue capacities, nineteen fields
         EntryRow,   // a reply row: cut to the catalogue and the list capacities, nineteen fields
     };
@@ -77,9 +77,15 @@ public:
 class ProductEntry : public ProductFields {
 public:
     static ProductEntry fromRecord(const ProductRecord& record);
-    // At most 16 characters; kept after the nineteen fields.
-    const std::string couponCode() const { return std::string(field(kFieldCount)); }
-    void setCouponCode(const std::string& code) { setField(kFieldCount, code); }
+    // At most 16 characters, kept as the store sent them (any byte but the
+    // reply's separators of code and price).
+    const std::string couponCode() const { return couponCode_ ? *couponCode_ : std::string(); }
+    void setCouponCode(const std::string& code) {
+        couponCode_ = code.empty() ? nullptr : std::make_shared<const std::string>(code);
+    }
+
+private:
+    std::shared_ptr<const std::string> couponCode_;  // none until a coupon is applied
 };
 
 // A bundle's product id: at least 5 characters whose first five, lower-cased,

@@ -123,8 +123,9 @@ class DownloadCase(WineTestCase):
         self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
         self.driver.press(box["hwnd"], box["buttons"][0]["id"])
         self.driver.wait_gone(box["hwnd"])
-        self.wait_for(lambda: self.driver.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
-        self.assertTrue(self.driver.enabled(main, ids.IDC_DOWNLOAD))
+        # The list is enabled before the message; Download File once the message is answered.
+        self.wait_for(lambda: self.driver.enabled(main, ids.IDC_PRODUCT_LIST)
+                      and self.driver.enabled(main, ids.IDC_DOWNLOAD), "the list and Download File enabled again")
         self.assertFalse(self.driver.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
         self.assertNotEqual(self.driver.text(main, ids.IDC_PROGRESS_TEXT), "Download Completed")
 
@@ -299,8 +300,8 @@ class DownloadTest(DownloadCase):
         d.press(box["hwnd"], box["buttons"][0]["id"])
         d.wait_gone(box["hwnd"])
 
-        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
-        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
+        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST) and d.enabled(main, ids.IDC_DOWNLOAD),
+                      "the list and Download File enabled again")
         self.assertFalse(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
         self.assert_nothing_kept(main)
         self.assertEqual(len(self.mirror_requests(1)), 1)
@@ -351,9 +352,9 @@ class DownloadTest(DownloadCase):
         d.press(box["hwnd"], box["buttons"][0]["id"])
         d.wait_gone(box["hwnd"])
 
-        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
+        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST) and d.enabled(main, ids.IDC_DOWNLOAD),
+                      "the list and Download File enabled again")
         self.assertNotEqual(d.text(main, ids.IDC_PROGRESS_TEXT), "Download Completed")
-        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
         self.assert_nothing_kept(main)
         self.assertEqual([r["fault"] for r in self.mirror_requests(1) + self.mirror_requests(2)],
                          ["cut:100000", "cut:100000"])
@@ -459,9 +460,9 @@ class DownloadTest(DownloadCase):
         self.assertEqual(self.target.read_bytes(), EARLIER_BYTES, "untouched while the new file comes in")
         d.click(main, ids.IDC_CANCEL_DOWNLOAD)
         self.wait_for(lambda: d.text(main, ids.IDC_PROGRESS_TEXT) == "Download Canceled", "the cancelled download")
-        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST), "the product list enabled again")
+        self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST) and d.enabled(main, ids.IDC_DOWNLOAD),
+                      "the list and Download File enabled again")
         self.assert_earlier_download_kept(main)
-        self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
         self.assertFalse(d.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
         self.assert_no_message_box()
         self.assertEqual(self.mirror_requests(2), [])

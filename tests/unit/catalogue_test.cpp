@@ -128,7 +128,7 @@ TEST(ProductEntry, TakesTheListCapacitiesAndAnEmptyCouponCode) {
 // A list copy shares its record's text until one of its fields changes: a
 // coupon then changes the copy alone. Empty fields keep every later field in
 // its place, and a text holding the field separator cannot shift the fields
-// after it.
+// after it; a coupon code keeps every byte.
 TEST(ProductEntry, ChangesItsOwnCopyAndKeepsEveryFieldInPlace) {
     std::vector<std::string> f(19);
     f[0] = "p1";
@@ -141,10 +141,10 @@ TEST(ProductEntry, ChangesItsOwnCopyAndKeepsEveryFieldInPlace) {
     EXPECT_EQ(entry.bundleOffer(), "");
 
     entry.setPrice("7.49");
-    entry.setCouponCode("SAVE25");
+    entry.setCouponCode("SAVE\x01" "25");  // a code is kept as the store sent it
     entry.setSummary("a\x01" "b");
     EXPECT_EQ(entry.price(), "7.49");
-    EXPECT_EQ(entry.couponCode(), "SAVE25");
+    EXPECT_EQ(entry.couponCode(), "SAVE\x01" "25");
     EXPECT_EQ(entry.summary(), "a");
     EXPECT_EQ(entry.salePrice(), "4.99");
     EXPECT_EQ(record.price(), "9.99");
