@@ -163,7 +163,7 @@ void AccountDialog::submit(Window dialog) {
     case AccountReply::Refused:
         tell(dialog, reply, nullptr);
         return;
-    case AccountReply::Unspecified:
+    case AccountReply::Unknown:
         tell(dialog, kUnspecifiedAccountError, nullptr);
         return;
     case AccountReply::Success:

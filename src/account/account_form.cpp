@@ -116,7 +116,7 @@ std::string resendBody(const std::string& email) { return "action=resend&email="
 AccountReply classifyAccountReply(const std::string& reply) {
     if (reply == "success") return AccountReply::Success;
     if (startsWith(reply, "Error: ")) return AccountReply::Refused;
-    return AccountReply::Unspecified;
+    return AccountReply::Unknown;
 }
 
 }  // namespace orvane

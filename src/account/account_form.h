@@ -52,7 +52,7 @@ std::string resendBody(const std::string& email);
 enum class AccountReply {
     Success,      // exactly "success"
     Refused,      // "Error: " and the store's own message, shown as it is
-    Unspecified,  // anything else, an empty reply included
+    Unknown,  // anything else, an empty reply included
 };
 AccountReply classifyAccountReply(const std::string& reply);
 

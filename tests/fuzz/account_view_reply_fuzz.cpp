@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(ui.endedDialogs.count(d) == 0);
             FUZZ_CHECK(ui.boxes.back().text == std::string(updateReply.c_str()));
             break;
-        case orvane::AccountReply::Unspecified:
+        case orvane::AccountReply::Unknown:
             FUZZ_CHECK(updateReply != "success" && !orvane::startsWith(updateReply, "Error: "));
             FUZZ_CHECK(ui.endedDialogs.count(d) == 0);
             FUZZ_CHECK(ui.boxes.back().text == orvane::kUnspecifiedAccountError);

@@ -231,14 +231,14 @@ TEST(AccountReplies, EveryClass) {
         AccountReply kind;
     } cases[] = {
         {"success", AccountReply::Success},
-        {"success ", AccountReply::Unspecified},
-        {"successful", AccountReply::Unspecified},
-        {"Success", AccountReply::Unspecified},
+        {"success ", AccountReply::Unknown},
+        {"successful", AccountReply::Unknown},
+        {"Success", AccountReply::Unknown},
         {"Error: An account with this email address already exists.", AccountReply::Refused},
         {"Error: ", AccountReply::Refused},
-        {"Error:1 invalid login", AccountReply::Unspecified},
-        {"", AccountReply::Unspecified},
-        {"<!DOCTYPE html>", AccountReply::Unspecified},
+        {"Error:1 invalid login", AccountReply::Unknown},
+        {"", AccountReply::Unknown},
+        {"<!DOCTYPE html>", AccountReply::Unknown},
     };
     for (const Case& c : cases) EXPECT_EQ(classifyAccountReply(c.reply), c.kind) << "[" << c.reply << "]";
 }
