@@ -43,6 +43,9 @@ MAX_LATENCY_MS = 60000
 STALL_LISTENERS = ("store-https", "plain")
 STALL_WHATS = ("all", "path", "tls", "off")
 DROP_WHATS = ("all", "path", "off")
+TRICKLE_WHATS = ("all", "path", "off")
+PURCHASE_SCRIPT = "/cgi-bin/orvaneprocess1.asp"
+MAX_PROCESSOR_DELAY = 600
 
 
 def parse_mirror_mode(text: str):
@@ -167,6 +170,10 @@ class App:
         self.canned = {}  # (lower-case path, action or "") -> (status, reply bytes)
         self.stalls = {name: None for name in STALL_LISTENERS}
         self.drops = {name: None for name in STALL_LISTENERS}
+        self.trickles = {name: None for name in STALL_LISTENERS}
+        self.processor_delay = 0  # seconds the card processor takes before the purchase script answers
+        self.processor_epoch = 0  # advanced by each change of the delay and each reset
+        self.purchase_requests = {}  # e-mail -> purchase requests read, since the last reset of the log
         self.cert_mode = "ok"
         self.tls_contexts = {}
         self.latency = 0.0  # seconds added before each handshake / first byte and response
@@ -197,6 +204,7 @@ class App:
         with self.lock:
             self.counts = self._zero_counts()
             self.count_epoch += 1
+            self.purchase_requests = {}
 
     def delay(self):
         latency = self.latency
@@ -281,11 +289,54 @@ class App:
             self.stalls[listener] = switch
             self.changed.notify_all()
 
-    def set_drop(self, listener, what, path, action=None):
+    def set_drop(self, listener, what, path, action=None, processed=None):
         switch = self._fault_switch(listener, what, path, action, DROP_WHATS)
+        if switch is not None and processed is not None:
+            if processed not in ("0", "1"):
+                raise ValueError("processed must be 0 or 1")
+            switch["processed"] = processed == "1"
         with self.changed:
             self.drops[listener] = switch
             self.changed.notify_all()
+
+    def set_trickle(self, listener, what, path, action=None, size=None, every=None):
+        switch = self._fault_switch(listener, what, path, action, TRICKLE_WHATS)
+        if switch is not None:
+            try:
+                switch["bytes"] = int(size if size is not None else "1024")
+                switch["every"] = float(every if every is not None else "1")
+            except ValueError:
+                raise ValueError("bytes must be a whole number and every a number of seconds")
+            if switch["bytes"] < 1 or not 0 < switch["every"] <= 600:
+                raise ValueError("bytes must be at least 1 and every between 0 and 600 seconds")
+        with self.changed:
+            self.trickles[listener] = switch
+            self.changed.notify_all()
+
+    def trickle_for(self, listener, path, query, body):
+        with self.lock:
+            trickle = self.trickles.get(listener)
+        return trickle if self._catches(trickle, path, query, body) else None
+
+    def set_processor_delay(self, seconds):
+        if not 0 <= seconds <= MAX_PROCESSOR_DELAY:
+            raise ValueError("delay must be between 0 and %d seconds" % MAX_PROCESSOR_DELAY)
+        with self.changed:
+            self.processor_delay = seconds
+            self.processor_epoch += 1
+            self.changed.notify_all()
+
+    def count_purchase_request(self, path, query, body):
+        """Counts a request of the purchase script by the account it names."""
+        if path.lower() != PURCHASE_SCRIPT:
+            return
+        email = storelogic.Form(query, body).get("email") or ""
+        with self.lock:
+            self.purchase_requests[email] = self.purchase_requests.get(email, 0) + 1
+
+    def purchase_request_counts(self):
+        with self.lock:
+            return dict(self.purchase_requests)
 
     @staticmethod
     def _catches(switch, path, query, body):
@@ -310,10 +361,11 @@ class App:
             return stall if stall["what"] == "tls" else None
         return stall if self._catches(stall, path, query, body) else None
 
-    def drops_request(self, listener, path, query, body):
+    def drop_for(self, listener, path, query, body):
+        """The drop switch that catches this request, or None."""
         with self.lock:
             drop = self.drops.get(listener)
-        return self._catches(drop, path, query, body)
+        return drop if self._catches(drop, path, query, body) else None
 
     def set_cert(self, mode):
         if mode not in tlsgen.CERT_MODES:
@@ -344,6 +396,9 @@ class App:
             self.canned.clear()
             self.stalls = {name: None for name in STALL_LISTENERS}
             self.drops = {name: None for name in STALL_LISTENERS}
+            self.trickles = {name: None for name in STALL_LISTENERS}
+            self.processor_delay = 0
+            self.processor_epoch += 1
             self.cert_mode = "ok"
             self.changed.notify_all()
         self.store.reset()
@@ -357,6 +412,9 @@ class App:
                            for name, s in self.stalls.items()},
                 "drops": {name: dict(d) if d else {"what": "off"}
                           for name, d in self.drops.items()},
+                "trickles": {name: dict(t) if t else {"what": "off"}
+                             for name, t in self.trickles.items()},
+                "processorDelay": self.processor_delay,
                 "cert": self.cert_mode,
                 "latencyMs": round(self.latency * 1000),
             }
@@ -462,6 +520,7 @@ class Handler(BaseHTTPRequestHandler):
             app.log.add(listener, self.command, target, self.headers, body, fault)
             return self.mirror(app, mode, arg, path, query)
         app.log.add(listener, self.command, target, self.headers, body)
+        app.count_purchase_request(path, query, body)
         stall = app.stall_for(listener, path, query, body)
         if stall is not None:
             if "after" in stall:
@@ -478,19 +537,71 @@ class Handler(BaseHTTPRequestHandler):
             app.hold(lambda: app.stalls.get(listener) is stall)
             self.close_connection = True
             return
-        if app.drops_request(listener, path, query, body):
-            # Read and logged, then the connection is closed without a byte of reply.
+        drop = app.drop_for(listener, path, query, body)
+        if drop is not None:
+            if drop.get("processed") and self.processor_wait(app, path):
+                # The store carries the request out (a purchase is charged and recorded)...
+                self.route(app, path, query, body)
+            # ...or not; either way the connection closes without a byte of reply.
             self.close_connection = True
             return
         canned = app.canned_reply(path, query, body)
         if canned is not None:
             return self.send_reply(storelogic.Reply(canned[0], canned[1]))
+        if not self.processor_wait(app, path):
+            self.close_connection = True  # abandoned by a reset or a stop: nothing carried out
+            return
+        reply = self.route(app, path, query, body)
+        trickle = app.trickle_for(listener, path, query, body)
+        if trickle is not None:
+            return self.send_trickled(app, listener, trickle, reply)
+        self.send_reply(reply)
+
+    def route(self, app, path, query, body):
         try:
-            reply = app.store.route(self.command, path, query, body)
+            return app.store.route(self.command, path, query, body)
         except Exception:  # a fault of the demo store itself: answer like a broken server
             traceback.print_exc()
-            reply = storelogic.error_page(500)
-        self.send_reply(reply)
+            return storelogic.error_page(500)
+
+    def processor_wait(self, app, path):
+        """The card processor's time: the purchase script answers (and records the purchase)
+        only after the switch's delay. False when the switch changed meanwhile (a reset: the
+        next test must not see a purchase of the last) or the store stops: the request is then
+        dropped unanswered and not carried out."""
+        if path.lower() != PURCHASE_SCRIPT:
+            return True
+        delay = app.processor_delay
+        if delay <= 0:
+            return True
+        epoch = app.processor_epoch
+        app.hold(lambda: app.processor_epoch == epoch, bound=delay)
+        return app.processor_epoch == epoch and not app.stopping.is_set()
+
+    def send_trickled(self, app, listener, trickle, reply):
+        """The reply's head with its whole Content-Length, then its body a few bytes at a time:
+        `bytes` every `every` seconds, until it is whole, the switch changes or the client
+        goes; then the connection closes."""
+        self.send_response(reply.status)
+        self.send_header("Content-Type", reply.content_type)
+        self.send_header("Content-Length", str(len(reply.body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+        sent = 0
+        while sent < len(reply.body):
+            if sent > 0:
+                app.hold(lambda: app.trickles.get(listener) is trickle, bound=trickle["every"])
+                if app.trickles.get(listener) is not trickle or app.stopping.is_set():
+                    break
+            piece = reply.body[sent:sent + trickle["bytes"]]
+            try:
+                self.wfile.write(piece)
+                self.wfile.flush()
+            except OSError:
+                break
+            sent += len(piece)
+        self.close_connection = True
 
     # ----- download mirrors -----
 
@@ -656,8 +767,18 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_json(app.switches()["stalls"])
             if path == "/__demo/drop":
                 app.set_drop(params.get("listener", ""), params.get("what", ""),
-                             params.get("path", ""), params.get("action"))
+                             params.get("path", ""), params.get("action"), params.get("processed"))
                 return self.send_json(app.switches()["drops"])
+            if path == "/__demo/trickle":
+                app.set_trickle(params.get("listener", ""), params.get("what", ""),
+                                params.get("path", ""), params.get("action"), params.get("bytes"),
+                                params.get("every"))
+                return self.send_json(app.switches()["trickles"])
+            if path == "/__demo/processor":
+                app.set_processor_delay(int(params.get("delay", "")))
+                return self.send_json({"processorDelay": app.processor_delay})
+            if path == "/__demo/purchase-requests":
+                return self.send_json(app.purchase_request_counts())
             if path == "/__demo/cert":
                 app.set_cert(params.get("mode", ""))
                 return self.send_json({"cert": app.cert_mode})

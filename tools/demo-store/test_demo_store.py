@@ -1317,6 +1317,121 @@ class DropTest(StoreTestCase):
                 self.assertEqual(control("/__demo/drop?" + query)[0], 400)
 
 
+class PurchaseFaultTest(StoreTestCase):
+    """The purchase script's faults: a slow card processor, and a purchase carried out whose
+    reply is lost; with the count of purchase requests per account."""
+
+    def purchase(self, timeout=10):
+        data = purchase_body("empty@orvane.test", "emptypass", [HARBOR_ITEM], "$8.03").encode()
+        return request("store-https", "POST", "/cgi-bin/orvaneprocess1.asp", data, timeout=timeout)
+
+    def owned(self):
+        reply = store("/orvanepurchase1.asp", purchases_body("empty@orvane.test", "emptypass"))
+        return [r[1:].split("*")[0] for r in reply.split("|")[1:]]
+
+    def test_the_processor_answers_after_its_delay(self):
+        self.assertEqual(control("/__demo/processor?delay=2"), (200, {"processorDelay": 2}))
+        started = time.monotonic()
+        status, _, reply = self.purchase()
+        self.assertGreaterEqual(time.monotonic() - started, 2)
+        self.assertEqual((status, reply), (200, b"approved|A10100"))
+        # Other scripts are not held.
+        started = time.monotonic()
+        self.assertEqual(self.owned(), ["harbor"])
+        self.assertLess(time.monotonic() - started, 1.5)
+        control("/__demo/reset")
+        self.assertEqual(control("/__demo/state")[1]["processorDelay"], 0)
+
+    def test_a_purchase_still_with_the_processor_at_a_reset_is_not_carried_out(self):
+        control("/__demo/processor?delay=30")
+        outcome = []
+
+        def buy():
+            try:
+                outcome.append(self.purchase(40))
+            except (http.client.RemoteDisconnected, ConnectionError) as e:
+                outcome.append(type(e).__name__)
+
+        held = threading.Thread(target=buy)
+        held.start()
+        time.sleep(0.5)
+        control("/__demo/reset")
+        held.join(10)
+        self.assertFalse(held.is_alive())
+        self.assertEqual(outcome, ["RemoteDisconnected"])
+        self.assertEqual(self.owned(), [])
+
+    def test_a_processed_drop_records_the_purchase_and_answers_nothing(self):
+        cases = [("processed=1", ["harbor"]), ("processed=0", []), ("", [])]
+        for query, owned in cases:
+            with self.subTest(query=query):
+                control("/__demo/reset")
+                request("plain", "POST", "/__demo/reset-log")
+                status, drops = control("/__demo/drop?listener=store-https&what=path"
+                                        "&path=/cgi-bin/orvaneprocess1.asp&" + query)
+                self.assertEqual(status, 200)
+                with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
+                    self.purchase()
+                control("/__demo/drop?listener=store-https&what=off")
+                self.assertEqual(self.owned(), owned)
+                self.assertEqual(control("/__demo/purchase-requests")[1], {"empty@orvane.test": 1})
+
+    def test_purchase_requests_are_counted_per_account_until_the_log_is_reset(self):
+        self.purchase()
+        self.purchase()
+        store("/cgi-bin/orvaneprocess1.asp",
+              purchase_body("demo@orvane.test", "demopass1", [HARBOR_ITEM], "$8.03"))
+        store("/orvanepurchase1.asp", purchases_body("empty@orvane.test", "emptypass"))
+        self.assertEqual(control("/__demo/purchase-requests")[1],
+                         {"empty@orvane.test": 2, "demo@orvane.test": 1})
+        request("plain", "POST", "/__demo/reset-log")
+        self.assertEqual(control("/__demo/purchase-requests")[1], {})
+
+    def test_bad_values_are_refused(self):
+        for target in ("/__demo/processor?delay=-1", "/__demo/processor?delay=x", "/__demo/processor",
+                       "/__demo/drop?listener=plain&what=all&processed=2"):
+            with self.subTest(target=target):
+                self.assertEqual(control(target)[0], 400)
+
+
+class TrickleTest(StoreTestCase):
+    def test_a_trickled_reply_comes_whole_a_few_bytes_at_a_time(self):
+        status, trickles = control("/__demo/trickle?listener=store-https&what=path"
+                                   "&path=/orvaneterms.asp&bytes=100&every=0.2")
+        self.assertEqual(trickles["store-https"],
+                         {"what": "path", "path": "/orvaneterms.asp", "bytes": 100, "every": 0.2})
+        whole = store("/orvaneterms.asp", "", secure=False)
+        sock = connect(self, "store-https", secure=True, timeout=5)
+        sock.sendall(b"POST /orvaneterms.asp HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\n")
+        started = time.monotonic()
+        head = sock.recv(65536)
+        self.assertIn(b"Content-Length: %d" % len(whole.encode("cp1252")), head)
+        received, pieces = b"", 0
+        body_start = head.split(b"\r\n\r\n", 1)[1]
+        received += body_start
+        while True:
+            piece = sock.recv(65536)
+            if not piece:
+                break
+            received += piece
+            pieces += 1
+        self.assertEqual(received.decode("cp1252"), whole)
+        expected_pieces = (len(received) + 99) // 100
+        self.assertGreaterEqual(time.monotonic() - started, 0.2 * (expected_pieces - 1) - 0.1)
+        # Other paths answer at once; off ends it.
+        self.assertEqual(request("store-https", "POST", "/orvanepurchase1.asp",
+                                 catalogue_body().encode(), timeout=5)[0], 200)
+        control("/__demo/trickle?listener=store-https&what=off")
+        self.assertEqual(control("/__demo/state")[1]["trickles"]["store-https"], {"what": "off"})
+
+    def test_bad_trickle_requests_are_refused(self):
+        for query in ("listener=mirror1&what=all", "listener=plain&what=all&bytes=0",
+                      "listener=plain&what=all&every=0", "listener=plain&what=all&bytes=x",
+                      "listener=store-https&what=tls"):
+            with self.subTest(query=query):
+                self.assertEqual(control("/__demo/trickle?" + query)[0], 400)
+
+
 class CertificateSwitchTest(StoreTestCase):
     def test_each_mode_fails_verification_its_own_way(self):
         cases = [("wronghost", "Hostname mismatch"), ("expired", "certificate has expired"),
