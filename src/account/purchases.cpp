@@ -6,6 +6,7 @@
 #include "account/session.h"
 #include "net/store_state.h"
 #include "net/store_request.h"
+#include "base/secret_body.h"
 #include "base/text.h"
 
 namespace orvane {
@@ -40,10 +41,11 @@ int fetchPurchases() {
     if (!usableCredentials(session().email, session().password)) return kPurchasesNoCredentials;
     try {
         session().loggedIn = false;
-        const std::string body = "action=getpurchases" + store().versionSuffix + "&email=" + rawValue(session().email) +
-                                 "&password=" + rawValue(session().password) + "&vendorid=" + store().identity.vendorId;
+        SecretBody body;
+        body.add("action=getpurchases").add(store().versionSuffix).add("&email=").raw(session().email);
+        body.add("&password=").raw(session().password).add("&vendorid=").add(store().identity.vendorId);
         bool reached = false;
-        std::string reply = postToStore("/orvanepurchase1.asp", body, &reached);
+        std::string reply = postToStore("/orvanepurchase1.asp", body.take(), &reached, ExchangeKind::Purchases);
         if (!reached) {
             session().purchases.clear();
             return kPurchasesUnreachable;

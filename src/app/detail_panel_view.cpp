@@ -1,5 +1,6 @@
 #include "main_window_ids.h"
 #include "app/main_view.h"
+#include "app/main_window.h"
 #include "app/panel_mode.h"
 #include "app/window_state.h"
 #include "base/file_name.h"
@@ -17,20 +18,40 @@ namespace orvane {
 
 namespace {
 
-// The product picture: fetched in plain mode and drawn at once. No address
-// gives the empty picture.
-void showPicture(const std::string& url) {
+void drawProductPicture(const std::string& bytes) {
     Ui& ui = *platform().ui;
     WindowState& view = windowState();
     const Window w = windows().mainWindow;
-    const std::string bytes = url.empty() ? std::string() : fetchPlain(url);
     ui.loadPicture(bytes, w, view.productPicture);
     view.productPicture.x = 0;
     view.productPicture.y = 0;
     ui.drawPicture(view.productPicture, w, IDC_PICTURE);
 }
 
+// The product picture, fetched in plain mode off the window's thread: the
+// area is cleared at once and the picture drawn when it arrives, so that
+// selecting products never waits for a picture (the latest selection wins).
+// No address gives the empty picture.
+void showPicture(const std::string& url) {
+    WindowState& view = windowState();
+    if (!url.empty() && url == view.pictureUrl && view.pictureFetch) return;  // still on its way
+    view.pictureFetch.reset();
+    view.pictureUrl = url;
+    drawProductPicture(std::string());
+    if (url.empty()) return;
+    view.pictureFetch =
+        startExchange(plainExchange(url, {}, ExchangeKind::Picture), windows().mainWindow, kPictureArrived);
+}
+
 }  // namespace
+
+void productPictureArrived() {
+    WindowState& view = windowState();
+    if (!view.pictureFetch || !view.pictureFetch->done()) return;
+    const ExchangeResult result = finishExchange(view.pictureFetch.get());
+    view.pictureFetch.reset();
+    drawProductPicture(result.reply);
+}
 
 void refreshDetailPanel() {
     Ui& ui = *platform().ui;

@@ -48,8 +48,10 @@ void applyButtons() {
 
 void applyDownloadButtons() {
     const DownloadButtons b = downloadButtons(windowState().fileReady, downloadUnderway());
+    // What goes off goes off first: the two are never usable at once.
+    if (b.download) ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, b.cancel);
     ui().enable(mainWin(), IDC_DOWNLOAD, b.download);
-    ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, b.cancel);
+    if (!b.download) ui().enable(mainWin(), IDC_CANCEL_DOWNLOAD, b.cancel);
 }
 
 LoginOutcome refreshLogin() {

@@ -26,6 +26,9 @@ void categoryChanged();
 
 // Fills the panel from the selected list row.
 void refreshDetailPanel();
+// The selected product's picture has arrived (or its fetch ended): drawn
+// when it is still the one the panel shows.
+void productPictureArrived();
 // The file box's selection changed.
 void chooseFile();
 // The status line of the chosen file, and which status line is shown.

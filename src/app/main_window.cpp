@@ -31,6 +31,19 @@ namespace {
 Ui& ui() { return *platform().ui; }
 Window mainWin() { return windows().mainWindow; }
 
+// Exit and the close box. While the store works on a purchase, its outcome is
+// not known yet: the customer is told so, and asked, before the program ends.
+void quit() {
+    if (commerce().purchaseInFlight &&
+        ui().messageBox(mainWin(),
+                        "Your purchase is being processed by the store and its outcome is not known yet. If you quit "
+                        "now, please check your e-mail for a receipt before you buy again.\n\nDo you want to quit "
+                        "anyway?",
+                        "Purchase in Progress", kMbYesNo | kMbIconExclamation, nullptr) != kIdYes)
+        return;
+    ui().postQuit(0);
+}
+
 void login() {
     const LoginOutcome outcome = refreshLogin();
     if (outcome == LoginOutcome::Greeted) {
@@ -161,10 +174,13 @@ bool isWebAddress(const std::string& text) {
 }
 
 bool mainWindowCommand(int id, int code) {
+    // While the program waits for the store, only Exit and the close box act:
+    // anything else would start work in the middle of work.
+    if (exchangeWaiting() && id != IDC_EXIT && id != 2) return true;
     switch (id) {
     case 2:
     case IDC_EXIT:
-        ui().postQuit(0);
+        quit();
         return true;
     case IDC_LOGIN:
         if (session().loginDialogOpen != 1 && !commerce().cartDialogsOpen) login();
@@ -212,6 +228,7 @@ bool mainWindowCommand(int id, int code) {
 
 bool mainWindowNotify(int id, int code) {
     if (id == IDC_PRODUCT_LIST && code == kLvnItemChanged) {
+        if (exchangeWaiting()) return true;
         if (!windowState().fillingList) refreshDetailPanel();
         return true;
     }
@@ -224,11 +241,24 @@ void mainWindowTimer(int id) {
 
 void loadLogo() {
     std::string url = cutTo(storeBase() + "/vendors/" + store().identity.vendorId + "/" + "logo_s.png", 99);
-    std::string bytes = fetchPlain(url);
-    windowState().logoPicture.owner = windows().mainWindow;
-    ui().loadPicture(bytes, windows().mainWindow, windowState().logoPicture);
-    placeLogo();
+    windowState().logoFetch = startExchange(plainExchange(url, {}, ExchangeKind::Picture), mainWin(), kLogoArrived);
 }
+
+namespace {
+
+// The logo's fetch has ended: a logo that came is drawn; one that did not leaves its place empty.
+void logoArrived() {
+    WindowState& view = windowState();
+    if (!view.logoFetch || !view.logoFetch->done()) return;
+    const ExchangeResult result = finishExchange(view.logoFetch.get());
+    view.logoFetch.reset();
+    view.logoPicture.owner = mainWin();
+    ui().loadPicture(result.reply, mainWin(), view.logoPicture);
+    placeLogo();
+    ui().repaint(mainWin());
+}
+
+}  // namespace
 
 void placeLogo() {
     const int dpi = ui().dpi(mainWin());
@@ -243,7 +273,19 @@ void mainWindowFirstPaint() {
 }
 
 void mainWindowOwnMessage(int message) {
-    if (message == kCheckNotifications) checkStoreNotification(mainWin());
+    switch (message) {
+    case kCheckNotifications:
+        checkStoreNotification(mainWin());
+        break;
+    case kPictureArrived:
+        productPictureArrived();
+        break;
+    case kLogoArrived:
+        logoArrived();
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace orvane

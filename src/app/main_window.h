@@ -10,8 +10,9 @@ namespace orvane {
 bool mainWindowCommand(int id, int code);
 bool mainWindowNotify(int id, int code);
 void mainWindowTimer(int id);
-// Fetches the vendor logo in plain mode and places it at (10, 4), in pixels
-// at 96 per inch: placeLogo() puts it there at the window's resolution.
+// Starts fetching the vendor logo in plain mode; it is drawn when it arrives,
+// at (10, 4) in pixels at 96 per inch: placeLogo() puts it there at the
+// window's resolution.
 void loadLogo();
 void placeLogo();
 // The first paint (only the first one does something): posts the store
@@ -19,7 +20,7 @@ void placeLogo();
 // loop on a painted window, not between BeginPaint and EndPaint.
 void mainWindowFirstPaint();
 // The main window's own messages (Ui::postToSelf).
-enum MainWindowMessage : int { kCheckNotifications = 1 };
+enum MainWindowMessage : int { kCheckNotifications = 1, kPictureArrived = 2, kLogoArrived = 3 };
 void mainWindowOwnMessage(int message);
 // Only web addresses are opened for product support.
 bool isWebAddress(const std::string& text);

@@ -1,6 +1,7 @@
 // The main window's own values.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ struct WindowState {
     std::set<std::string> categoriesShown;
     PictureRecord logoPicture;
     PictureRecord productPicture;
+    // The pictures on their way: the selected product's (the latest selection
+    // wins; the fetch of one selected before is abandoned) and the logo.
+    std::unique_ptr<PendingExchange> pictureFetch;
+    std::string pictureUrl;
+    std::unique_ptr<PendingExchange> logoFetch;
 };
 
 WindowState& windowState();

@@ -43,13 +43,15 @@ std::string formEncode(const std::string& text) {
     return out;
 }
 
+bool rawValueEncodes(unsigned char c) { return c == '%' || c == '&' || c == '+' || c == '=' || c < 0x20 || c == 0x7F; }
+
 std::string rawValue(const std::string& text) {
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '%' || c == '&' || c == '+' || c == '=' || c < 0x20 || c == 0x7F) {
+        if (rawValueEncodes(c)) {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 0x0F];

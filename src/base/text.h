@@ -21,6 +21,8 @@ std::string formEncode(const std::string& text);
 // bytes, which are percent-encoded so that a form parser gives the value back
 // unchanged. A value without those bytes comes out byte-identical.
 std::string rawValue(const std::string& text);
+// The bytes rawValue percent-encodes.
+bool rawValueEncodes(unsigned char c);
 
 // A button's caption shows a text as it is: every "&" doubled, so that none
 // is taken for the mark of an underlined access key.

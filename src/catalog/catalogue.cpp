@@ -21,6 +21,7 @@ int fetchCatalogue() {
         request.setSecure(true);
         request.setUrl(storeUrl("/orvanepurchase1.asp"));
         request.setBody(body);
+        request.kind = ExchangeKind::Catalogue;
         request.perform();
         catalog().catalogue.clear();
         if (!request.reached) return kCatalogueUnreachable;

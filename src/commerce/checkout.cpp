@@ -6,11 +6,13 @@
 #include "account/session.h"
 #include "app_ids.h"
 #include "base/money.h"
+#include "base/secret_body.h"
 #include "base/text.h"
 #include "checkout_dialog_ids.h"
 #include "commerce/cart.h"
 #include "commerce/commerce_host.h"
 #include "commerce/commerce_state.h"
+#include "commerce/purchase_check.h"
 #include "net/store_request.h"
 #include "net/store_state.h"
 #include "orvane_config.h"
@@ -54,25 +56,38 @@ bool monthText(const std::string& text) {
 
 // What both checkout requests send after their first key: the vendor, the
 // version, the account and the product list.
-void appendOrder(std::string& body) {
+void appendOrder(SecretBody& body) {
     const SessionState& s = session();
-    body += store().vendorParams;
-    body += store().versionSuffix;
-    body += "&email=";
-    body += rawValue(s.email);
-    body += "&password=";
-    body += rawValue(s.password);
-    body += commerce().productList;
+    body.add(store().vendorParams).add(store().versionSuffix);
+    body.add("&email=").raw(s.email).add("&password=").raw(s.password);
+    body.add(commerce().productList);
 }
 
-// Room for a whole body: that part, the keys and extra bytes of values. The
-// body is reserved at once so that it never moves to new memory as it grows,
-// leaving a copy of the password or the card behind.
+// Room for a whole body: that part, the keys and extra bytes of values, so
+// that it is made in one piece of memory.
 std::size_t orderSize(std::size_t extra) {
     const SessionState& s = session();
     return 256 + store().vendorParams.size() + store().versionSuffix.size() + 3 * (s.email.size() + s.password.size()) +
            commerce().productList.size() + commerce().totalText.size() + extra;
 }
+
+// The controls that could send a purchase or leave checkout while one is on
+// its way: none of them may act until the store's answer (or its absence)
+// is known.
+constexpr int kPurchaseLocks[] = {IDC_CHECKOUT_PAY_BY_CARD,    IDC_CHECKOUT_PAYPAL_LOGIN, IDC_CHECKOUT_PAYPAL_COMPLETE,
+                                  IDC_CHECKOUT_USE_CARD,       IDC_CHECKOUT_USE_PAYPAL,   IDC_CHECKOUT_CANCEL};
+
+const char kProcessing[] = "Status: Processing purchase transaction...";
+const char kChecking[] = "Status: The connection to the store was lost. Checking whether the purchase went through...";
+const char kNotConfirmed[] =
+    "The connection to the store was lost while your purchase was being processed, and the store has not confirmed "
+    "it. It may still have gone through.\n\nPlease check your e-mail for a receipt before you try again. Your cart has "
+    "been kept.";
+const char kNotConfirmedCaption[] = "Purchase Not Confirmed";
+const char kSendAgain[] =
+    "The store did not confirm your last purchase, so it may have gone through. Please check your e-mail for a "
+    "receipt first: if you received one, the products are yours and buying again would charge you twice.\n\nDo you "
+    "want to send the purchase again?";
 
 std::string twoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
 
@@ -197,45 +212,85 @@ std::string CheckoutDialog::purchaseBody(bool paypal) const {
     // number would add other fields to the form.
     if (!s.taxRate.empty() && !isMoneyText(s.taxRate)) throw std::invalid_argument("tax rate");
     std::string name = paypal ? std::string() : formEncode(card_.name);
-    std::string body;
-    body.reserve(orderSize(name.size() + card_.number.size() + card_.expiry.size() + card_.ccv.size() +
-                           paypalSession_.size() + s.taxRate.size()));
-    body += "action=purchase";
+    SecretBody body(orderSize(name.size() + card_.number.size() + card_.expiry.size() + card_.ccv.size() +
+                              paypalSession_.size() + s.taxRate.size()));
+    body.add("action=purchase");
     appendOrder(body);
     // The token (letters and digits) and the card fields (digits, checked by
     // validateCardForm) are values rawValue leaves as they are; they go in
     // directly, so that no further copy of the card is made.
     if (paypal) {
-        body += "&paypal=yes&cardnum=";
-        body += paypalSession_;
+        body.add("&paypal=yes&cardnum=").add(paypalSession_);
     } else {
-        body += "&cname=";
-        body += name;
-        body += "&cardnum=";
-        body += card_.number;
-        body += "&expdate=";
-        body += card_.expiry;
-        body += "&ccv=";
-        body += card_.ccv;
+        body.add("&cname=").add(name).add("&cardnum=").add(card_.number);
+        body.add("&expdate=").add(card_.expiry).add("&ccv=").add(card_.ccv);
     }
     wipe(name);
-    body += "&gift=no";
-    body += "&taxrate=";
-    body += s.taxRate;
-    body += "&total=";
-    body += c.totalText;
-    return body;
+    body.add("&gift=no&taxrate=").add(s.taxRate).add("&total=").add(c.totalText);
+    return body.take();
 }
 
-std::string CheckoutDialog::exchange(const std::string& path, std::string& body) {
-    StoreRequest request;
-    request.setSecure(true);
-    request.setUrl(storeUrl(path));
-    request.body.swap(body);  // the same bytes, not a copy
-    request.perform();
-    // The body carried the password (and the card): it goes as soon as it is sent.
-    wipe(request.body);
-    return request.reply;
+ExchangeResult CheckoutDialog::exchange(const std::string& path, std::string& body, ExchangeKind kind) {
+    // The exchange takes the same bytes, not a copy, and wipes them as soon
+    // as they are sent: the body carried the password (and the card).
+    std::string taken;
+    taken.swap(body);
+    return runExchange(storeExchange(path, std::move(taken), kind));
+}
+
+void CheckoutDialog::lockForPurchase(Window dialog, bool locked) {
+    commerce().purchaseInFlight = locked;
+    if (locked) {
+        for (int id : kPurchaseLocks) ui().enable(dialog, id, false);
+        return;
+    }
+    ui().enable(dialog, IDC_CHECKOUT_USE_CARD, true);
+    ui().enable(dialog, IDC_CHECKOUT_USE_PAYPAL, true);
+    ui().enable(dialog, IDC_CHECKOUT_CANCEL, true);
+}
+
+bool CheckoutDialog::mayBuyAgain(Window dialog) {
+    if (!commerce().purchaseUnconfirmed) return true;
+    return ui().messageBox(dialog, kSendAgain, kNotConfirmedCaption, kMbYesNo | kMbIconExclamation, nullptr) == kIdYes;
+}
+
+int CheckoutDialog::approve(Window dialog, const std::string& reply, const std::string& line, const char* intro) {
+    // The whole reply is kept, however long the order number.
+    CommerceState& c = commerce();
+    c.checkoutReply = reply;
+    c.purchaseUnconfirmed = false;
+    cartClear();
+    ui().setText(dialog, IDC_CHECKOUT_STATUS, line);
+    ui().messageBox(dialog,
+                    (intro + line +
+                     ".\n\nA receipt has been emailed to you. This order has also been saved in your Orvane "
+                     "account.\n\nWe thank you for your purchase!")
+                        .c_str(),
+                    "Information", kMbIconInformation, nullptr);
+    return static_cast<int>(reply.size());
+}
+
+int CheckoutDialog::unknownOutcome(Window dialog) {
+    // The request left, and no whole answer came back: the store may have
+    // charged. Its list of the account's purchases tells.
+    ui().setText(dialog, IDC_CHECKOUT_STATUS, kChecking);
+    const std::vector<std::string> products = cartProductIds();
+    const PurchaseCheck check = checkPurchaseWentThrough(products);
+    lockForPurchase(dialog, false);
+    if (check.wentThrough) {
+        const std::string line = check.orderNumber.empty()
+                                     ? std::string("Your purchase has been approved")
+                                     : "Your purchase has been approved! Your order number is " + check.orderNumber;
+        return approve(dialog, "approved|" + check.orderNumber, line,
+                       "The connection to the store was lost, but the store confirms your purchase. ");
+    }
+    CommerceState& c = commerce();
+    c.checkoutOutcome = 1;
+    c.purchaseUnconfirmed = true;
+    enableCurrentButton(dialog);
+    ui().setText(dialog, IDC_CHECKOUT_STATUS, "Status: The store has not confirmed the purchase.");
+    ui().messageBox(dialog, kNotConfirmed, kNotConfirmedCaption, kMbIconExclamation, nullptr);
+    return kPurchaseUnrecognised;
 }
 
 int CheckoutDialog::submitPurchase(Window dialog, bool paypal) {
@@ -253,27 +308,31 @@ int CheckoutDialog::submitPurchase(Window dialog, bool paypal) {
         ui().messageBox(dialog, kUnspecified, "Purchase Error", kMbIconHand, nullptr);
         return kPurchaseUnrecognised;
     }
-    // The pressed button waits for the answer.
-    ui().enable(dialog, paypal ? IDC_CHECKOUT_PAYPAL_COMPLETE : IDC_CHECKOUT_PAY_BY_CARD, false);
-    ui().setText(dialog, IDC_CHECKOUT_STATUS, "Status: Processing purchase transaction...");
-    const std::string reply = exchange("/cgi-bin/orvaneprocess1.asp", body);
+    // Nothing can send the purchase again, switch modes or leave checkout
+    // until the store's answer is known, however long it works on it.
+    lockForPurchase(dialog, true);
+    ui().setText(dialog, IDC_CHECKOUT_STATUS, kProcessing);
+    const ExchangeResult sent = exchange("/cgi-bin/orvaneprocess1.asp", body, ExchangeKind::Purchase);
     card_.wipe();
 
-    const int length = static_cast<int>(reply.size());
-    c.checkoutReply = reply;
-    if (startsWith(reply, "approved|")) {
-        // The whole reply is kept, however long the order number.
-        cartClear();
-        const std::string line = "Your purchase has been approved! Your order number is " + reply.substr(9);
-        ui().setText(dialog, IDC_CHECKOUT_STATUS, line);
-        ui().messageBox(dialog,
-                        (line + ".\n\nA receipt has been emailed to you. This order has also been saved in your Orvane "
-                                "account.\n\nWe thank you for your purchase!")
-                            .c_str(),
-                        "Information", kMbIconInformation, nullptr);
-        return length;
+    if (sent.outcome == ExchangeOutcome::Quit) {
+        // The customer chose to quit while the store worked on it.
+        lockForPurchase(dialog, false);
+        c.checkoutOutcome = 1;
+        return kPurchaseUnrecognised;
     }
+    if (!sent.answered() && sent.sent) return unknownOutcome(dialog);
+
+    // An answer, or a request that never reached the store (nothing charged):
+    // the outcome is known, and checkout is the customer's again.
+    lockForPurchase(dialog, false);
+    const std::string& reply = sent.reply;
+    if (sent.answered()) c.purchaseUnconfirmed = false;
+    c.checkoutReply = reply;
+    if (startsWith(reply, "approved|"))
+        return approve(dialog, reply, "Your purchase has been approved! Your order number is " + reply.substr(9), "");
     c.checkoutOutcome = 1;
+    enableCurrentButton(dialog);
     int result = kPurchaseRefused;
     if (startsWith(reply, "Error:")) {
         ui().setText(dialog, IDC_CHECKOUT_STATUS, reply);
@@ -288,13 +347,11 @@ int CheckoutDialog::submitPurchase(Window dialog, bool paypal) {
                         "Please try again soon or notify customer service.",
                         "No Serial Numbers Available", kMbIconHand, nullptr);
     } else {
-        // Also a reply lost after the store charged: the store cannot tell
-        // a second attempt from the first.
+        // A reply of no known kind, or a request that never left.
         ui().setText(dialog, IDC_CHECKOUT_STATUS, kUnspecified);
         ui().messageBox(dialog, kUnspecified, "Purchase Error", kMbIconHand, nullptr);
         result = kPurchaseUnrecognised;
     }
-    enableCurrentButton(dialog);
     return result;
 }
 
@@ -302,15 +359,15 @@ int CheckoutDialog::startPaypalSession(Window dialog) {
     commerce().checkoutOutcome = 0;
     std::string body;
     try {
-        body.reserve(orderSize(0));
-        body += "mode=setexp";
-        appendOrder(body);
-        body += "&curtype=USD&total=";
-        body += commerce().totalText;
+        SecretBody order(orderSize(0));
+        order.add("mode=setexp");
+        appendOrder(order);
+        order.add("&curtype=USD&total=").add(commerce().totalText);
+        body = order.take();
         ui().enable(dialog, IDC_CHECKOUT_PAYPAL_LOGIN, false);
         ui().enable(dialog, IDC_CHECKOUT_PAYPAL_COMPLETE, false);
         wipe(paypalSession_);
-        const std::string reply = exchange("/orvanepaypal1.asp", body);
+        const std::string reply = exchange("/orvanepaypal1.asp", body, ExchangeKind::Text).reply;
         commerce().checkoutReply = reply;
         if (startsWith(reply, "ok|")) {
             // The token goes into an address handed to the shell and into
@@ -352,6 +409,10 @@ void CheckoutDialog::pay(Window dialog, bool paypal) {
         return;
     }
     if (!paypal && validateCardForm(dialog) != 1) return;
+    if (!mayBuyAgain(dialog)) {
+        card_.wipe();
+        return;
+    }
     result_ = submitPurchase(dialog, paypal);
     if (commerce().checkoutOutcome == 0) end(dialog);
 }

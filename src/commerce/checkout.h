@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "net/store_request.h"
 #include "platform/platform.h"
 
 namespace orvane {
@@ -61,7 +62,17 @@ private:
     void pay(Window dialog, bool paypal);
     void end(Window dialog);
     std::string purchaseBody(bool paypal) const;
-    std::string exchange(const std::string& path, std::string& body);
+    ExchangeResult exchange(const std::string& path, std::string& body, ExchangeKind kind);
+    // While a purchase is on its way, nothing that could send it again or
+    // leave checkout acts.
+    void lockForPurchase(Window dialog, bool locked);
+    // After a purchase the store did not confirm: a new one is sent only when
+    // the customer says so, knowing the risk.
+    bool mayBuyAgain(Window dialog);
+    // The approved path: the cart emptied, the confirmation shown.
+    int approve(Window dialog, const std::string& reply, const std::string& line, const char* intro);
+    // No whole answer after the request left: the store's purchases tell.
+    int unknownOutcome(Window dialog);
 
     CommerceHost& host_;
     CardForm card_;

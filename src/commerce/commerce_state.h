@@ -24,6 +24,12 @@ struct CommerceState {
     // enabled (its download timer keeps running); its commands that change
     // the cart or the login are not carried out meanwhile.
     bool cartDialogsOpen = false;
+    // A purchase request is on its way to the store: quitting now leaves its
+    // outcome unknown.
+    bool purchaseInFlight = false;
+    // A purchase left without the store confirming it: the next one is sent
+    // only after the customer has been told the risk.
+    bool purchaseUnconfirmed = false;
 };
 
 CommerceState& commerce();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/session.h"
+#include "base/secret_body.h"
 #include "base/text.h"
 #include "catalog/catalog_state.h"
 #include "download/download_state.h"
@@ -106,14 +107,14 @@ int requestFileId(const std::string& pid, DownloadHost& host, std::string& reply
             if (!usable(s)) return -2;
         }
         const StoreIdentity& identity = store().identity;
-        const std::string body = "vid=" + identity.vendorId + "&vpwd=" + identity.vendorPassword +
-                                 "&login=" + rawValue(s.email) + "&password=" + rawValue(s.password) +
-                                 "&pid=" + rawValue(pid) +
-                                 store().versionSuffix;
+        SecretBody body;
+        body.add("vid=").add(identity.vendorId).add("&vpwd=").add(identity.vendorPassword);
+        body.add("&login=").raw(s.email).add("&password=").raw(s.password).add("&pid=").raw(pid);
+        body.add(store().versionSuffix);
         StoreRequest request;
         request.setSecure(true);
         request.setUrl(storeUrl("/orvanegetfile.asp"));
-        request.setBody(body);
+        request.body = body.take();
         request.perform();
         reply = cutTo(request.reply, 99);
         return request.replyLength;

@@ -2,8 +2,9 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
-#include "platform/platform.h"
+#include "base/text.h"
 #include "orvane_config.h"
 
 namespace orvane {
@@ -18,14 +19,21 @@ int StoreRequest::perform() {
     replyLength = 0;
     reply.clear();
     reached = false;
-    Transport* transport = platform().transport;
-    if (!transport) return 1;
-    int result = transport->exchange(secure == 1, url, body, reply);
-    reached = result == 0;
+    result = ExchangeResult{};
+    if (!platform().transport) {
+        wipe(body);
+        return 1;
+    }
+    ExchangeRequest request;
+    request.secure = secure == 1;
+    request.url = url;
+    request.body.swap(body);  // the same bytes, not a copy
+    request.limits = limitsFor(kind);
+    result = runExchange(std::move(request));
+    reached = result.answered();
+    reply.swap(result.reply);
     replyLength = static_cast<std::int32_t>(reply.size());
-    // A request that was sent but got no answer is, to the callers, an
-    // exchange like any other whose reply is empty.
-    return result == Transport::kNoAnswer ? 0 : result;
+    return 0;
 }
 
 std::string storeBase() { return std::string("https://") + config::storeHost; }
@@ -38,23 +46,53 @@ std::string storePageUrl(const std::string& path) {
     return base + path;
 }
 
-std::string postToStore(const std::string& path, const std::string& body, bool* reached) {
-    StoreRequest request;
-    request.setSecure(true);
-    request.setUrl(storeUrl(path));
-    request.setBody(body);
-    request.perform();
-    if (reached) *reached = request.reached;
-    return request.reply;
+ExchangeRequest storeExchange(const std::string& path, std::string body, ExchangeKind kind) {
+    ExchangeRequest request;
+    request.secure = true;
+    request.url = storeUrl(path);
+    request.body = std::move(body);
+    request.limits = limitsFor(kind);
+    return request;
 }
 
-std::string fetchPlain(const std::string& url, const std::string& body) {
-    StoreRequest request;
-    request.setSecure(false);
-    request.setUrl(url);
-    request.setBody(body);
-    request.perform();
-    return request.reply;
+ExchangeRequest plainExchange(const std::string& url, std::string body, ExchangeKind kind) {
+    ExchangeRequest request;
+    request.secure = false;
+    request.url = url.substr(0, 255);
+    request.body = std::move(body);
+    request.limits = limitsFor(kind);
+    return request;
 }
+
+std::unique_ptr<PendingExchange> startExchange(ExchangeRequest request, Window notify, int message) {
+    Transport* transport = platform().transport;
+    if (!transport) {
+        wipe(request.body);
+        return nullptr;
+    }
+    return transport->start(std::move(request), notify, message);
+}
+
+ExchangeResult finishExchange(PendingExchange* pending) {
+    if (!pending || !platform().transport) return ExchangeResult{};
+    return platform().transport->finish(*pending);
+}
+
+ExchangeResult runExchange(ExchangeRequest request) {
+    std::unique_ptr<PendingExchange> pending = startExchange(std::move(request));
+    return finishExchange(pending.get());
+}
+
+std::string postToStore(const std::string& path, std::string body, bool* reached, ExchangeKind kind) {
+    ExchangeResult result = runExchange(storeExchange(path, std::move(body), kind));
+    if (reached) *reached = result.answered();
+    return std::move(result.reply);
+}
+
+std::string fetchPlain(const std::string& url, std::string body, ExchangeKind kind) {
+    return std::move(runExchange(plainExchange(url, std::move(body), kind)).reply);
+}
+
+bool exchangeWaiting() { return platform().transport && platform().transport->waiting(); }
 
 }  // namespace orvane

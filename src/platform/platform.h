@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exchange.h"
+
 namespace orvane {
 
 // An opaque window handle (an HWND in the program, a made-up number in tests).
@@ -15,19 +17,31 @@ using Window = std::uintptr_t;
 struct AppMessageBoxParams;
 struct PictureRecord;
 
-// One HTTP exchange with the store server.
+// An exchange that was started; destroying it before it ended abandons it
+// (whatever still arrives is dropped, and its buffers are wiped).
+class PendingExchange {
+public:
+    virtual ~PendingExchange() = default;
+    // The exchange has ended: finishing it returns at once.
+    virtual bool done() = 0;
+};
+
+// Exchanges with the store server. They run off the window's thread; a wait
+// for one keeps the windows painting and answering, with only Exit and the
+// main window's close box acting until it ends.
 class Transport {
 public:
-    static constexpr int kNoAnswer = 4;
-
     virtual ~Transport() = default;
-    // secure: TLS + POST on the store's secure port; otherwise plain HTTP with
-    // an empty verb on the plain port. Returns 1 (no root handle), 2 (no
-    // connection), 3 (no request handle), kNoAnswer when the request could not
-    // be sent or no answer came (connection refused, certificate refused, a
-    // time-out), or 0 when the server answered; the reply is what arrived.
-    virtual int exchange(bool secure, const std::string& url, const std::string& body,
-                         std::string& reply) = 0;
+    // Starts an exchange. When notify is given, the window's own message
+    // `message` (Ui::postToSelf numbering) is posted to it when the exchange
+    // ends, so that a window can take a reply it did not wait for.
+    virtual std::unique_ptr<PendingExchange> start(ExchangeRequest request, Window notify = 0, int message = 0) = 0;
+    // Waits for the exchange to end (at once when it has) and gives its
+    // result; once the customer has quit, every wait ends at once with Quit.
+    virtual ExchangeResult finish(PendingExchange& pending) = 0;
+    // A wait for an exchange is running on the window's thread: commands that
+    // arrive meanwhile (other than Exit) are not carried out.
+    virtual bool waiting() const = 0;
 };
 
 // The values of the settings key.
@@ -219,6 +233,8 @@ public:
     // Pictures.
     virtual void loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) = 0;
     virtual void drawPicture(const PictureRecord& picture, Window w, int id) = 0;
+    // Paints the window again (what its paint draws has changed).
+    virtual void repaint(Window w) = 0;
     // Shows a bitmap resource, loaded at width x height, in a control at its
     // top-left corner whenever the control is painted; pixels of the
     // transparent colour (0xBBGGRR) let the background through. A bitmap that

@@ -13,6 +13,7 @@
 
 #include "win32/activation.h"
 #include "win32/app_message_box.h"
+#include "win32/message_pump.h"
 #include "win32/picture_loader.h"
 #include "platform/font_height.h"
 
@@ -36,9 +37,14 @@ INT_PTR CALLBACK logicDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp
         reinterpret_cast<DialogLogic*>(lp)->onInit(reinterpret_cast<Window>(dialog));
         return FALSE;
     case WM_COMMAND:
+        // While the dialog (or the program) waits for the store, what the
+        // customer does in it waits too: a second click must not send the
+        // request again or act on a screen that is about to change.
+        if (win32::pumping()) return TRUE;
         return logic && logic->onCommand(reinterpret_cast<Window>(dialog), LOWORD(wp), HIWORD(wp)) ? TRUE : FALSE;
     case WM_NOTIFY: {
         if (answerListCell(reinterpret_cast<void*>(lp))) return TRUE;
+        if (win32::pumping()) return TRUE;
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lp);
         return logic && logic->onNotify(reinterpret_cast<Window>(dialog), static_cast<int>(header->idFrom),
                                         static_cast<int>(header->code))
@@ -291,10 +297,14 @@ void Win32Ui::killTimer(Window w, int id) { KillTimer(hwnd(w), id); }
 
 int Win32Ui::messageBox(Window owner, const char* text, const char* caption, unsigned style,
                         const AppMessageBoxParams* params) {
+    // Once the program is ending, nothing more is asked or said: the box
+    // would only flash and close on the quit message.
+    if (win32::quitRequested()) return -1;
     return AppMessageBox(hwnd(owner), text, caption, style, params);
 }
 
 int Win32Ui::runDialog(int templateId, Window owner, DialogLogic& logic) {
+    if (win32::quitRequested()) return -1;
     ActivationScope scope;
     return static_cast<int>(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), hwnd(owner),
                                             logicDialogProc, reinterpret_cast<LPARAM>(&logic)));
@@ -375,7 +385,10 @@ std::string Win32Ui::formatByteSize(std::int64_t bytes) {
     return buffer;
 }
 
-void Win32Ui::postQuit(int code) { PostQuitMessage(code); }
+void Win32Ui::postQuit(int code) {
+    win32::noteQuit();
+    PostQuitMessage(code);
+}
 
 void Win32Ui::loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) {
     loadPictureRecord(bytes, hwnd(owner), picture);
@@ -396,6 +409,8 @@ void Win32Ui::drawPicture(const PictureRecord& picture, Window w, int id) {
                SRCCOPY);
     ReleaseDC(target, dc);
 }
+
+void Win32Ui::repaint(Window w) { InvalidateRect(hwnd(w), nullptr, FALSE); }
 
 void Win32Ui::showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) {
     HWND control = item(w, id);

@@ -77,6 +77,7 @@ public:
 
     void loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) override;
     void drawPicture(const PictureRecord& picture, Window w, int id) override;
+    void repaint(Window w) override;
     void showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) override;
 };
 

@@ -54,6 +54,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     // stalled mirror still holds uses the shared job record and the ports,
     // which the static destructors would free under it: the process ends
     // here at once unless every download thread has finished.
-    if (!downloadThreadsFinished()) ExitProcess(0);
+    // The same holds for a store exchange that was given up on.
+    if (!downloadThreadsFinished() || !exchangeThreadsFinished()) ExitProcess(0);
     return 0;
 }

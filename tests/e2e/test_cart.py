@@ -57,6 +57,8 @@ class CartTestCase(WineTestCase):
         self.driver.wait_gone(box["hwnd"], 10000)
 
     def add_to_cart(self, main, expect_caption):
+        # The panel's title comes before its buttons are set.
+        self.wait_for(lambda: self.driver.enabled(main, ids.IDC_ADD_TO_CART), "Add to Cart usable")
         self.driver.click(main, ids.IDC_ADD_TO_CART)
         self.wait_caption(main, ids.IDC_ADD_TO_CART, expect_caption)
 

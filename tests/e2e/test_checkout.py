@@ -25,7 +25,9 @@ APPROVED = ("Your purchase has been approved! Your order number is {order}.\n\nA
             "you. This order has also been saved in your Orvane account.\n\nWe thank you for your purchase!")
 
 
-class CheckoutTest(CartTestCase):
+class CheckoutTestCase(CartTestCase):
+    """Empty@ at checkout with Palette Picker in the cart."""
+
     def setUp(self):
         super().setUp()
         (self.prefix.path / "drive_c" / "orvane-downloads").mkdir()
@@ -60,6 +62,34 @@ class CheckoutTest(CartTestCase):
         self.wait_for(lambda: ["* Palette Picker", "Graphics", "Library"] in self.rows(main),
                       "Palette Picker in the library", timeout=30)
 
+    def files_holding(self, needle):
+        """Files of the prefix written for it (not the Windows files it shares with the template)
+        that hold the bytes, as 8-bit or as UTF-16 text."""
+        wide = needle.decode().encode("utf-16-le")
+        found = []
+        for folder, _, names in os.walk(self.prefix.path):
+            for name in names:
+                path = os.path.join(folder, name)
+                if os.path.islink(path) or os.stat(path).st_nlink > 1:
+                    continue
+                with open(path, "rb") as f:
+                    data = f.read()
+                if needle in data or wide in data:
+                    found.append(path)
+        return found
+
+    def approve_in_browser(self, url):
+        """What the customer does in the browser: open the session page and follow its Approve link."""
+        parts = urllib.parse.urlsplit(url)
+        with urllib.request.urlopen(self.store.url(parts.path + "?" + parts.query), timeout=30) as page:
+            text = page.read().decode("cp1252")
+        link = re.search(r'href="([^"]*approve=yes[^"]*)"', text)
+        self.assertIsNotNone(link, text)
+        with urllib.request.urlopen(self.store.url(html.unescape(link.group(1))), timeout=30) as page:
+            self.assertIn("Payment approved", page.read().decode("cp1252"))
+
+
+class CheckoutTest(CheckoutTestCase):
     def test_card_purchase_makes_the_product_owned_and_downloadable(self):
         main, checkout = self.start()
         d = self.driver
@@ -109,22 +139,6 @@ class CheckoutTest(CartTestCase):
         self.assertEqual(self.files_holding(CARD.encode()), [])
         self.assertTrue(self.files_holding(b"empty@orvane.test"), "the search finds what the program did store")
 
-    def files_holding(self, needle):
-        """Files of the prefix written for it (not the Windows files it shares with the template)
-        that hold the bytes, as 8-bit or as UTF-16 text."""
-        wide = needle.decode().encode("utf-16-le")
-        found = []
-        for folder, _, names in os.walk(self.prefix.path):
-            for name in names:
-                path = os.path.join(folder, name)
-                if os.path.islink(path) or os.stat(path).st_nlink > 1:
-                    continue
-                with open(path, "rb") as f:
-                    data = f.read()
-                if needle in data or wide in data:
-                    found.append(path)
-        return found
-
     def test_declined_card_keeps_the_dialog_the_cart_and_the_fields(self):
         main, checkout = self.start()
         d = self.driver
@@ -157,16 +171,6 @@ class CheckoutTest(CartTestCase):
         self.wait_caption(main, ids.IDC_CHECKOUT, "Checkout (1) Items")
         self.assertTrue(d.enabled(main, ids.IDC_CHECKOUT))
 
-    def approve_in_browser(self, url):
-        """What the customer does in the browser: open the session page and follow its Approve link."""
-        parts = urllib.parse.urlsplit(url)
-        with urllib.request.urlopen(self.store.url(parts.path + "?" + parts.query), timeout=30) as page:
-            text = page.read().decode("cp1252")
-        link = re.search(r'href="([^"]*approve=yes[^"]*)"', text)
-        self.assertIsNotNone(link, text)
-        with urllib.request.urlopen(self.store.url(html.unescape(link.group(1))), timeout=30) as page:
-            self.assertIn("Payment approved", page.read().decode("cp1252"))
-
     def test_paypal_session_approved_in_the_browser_buys_the_cart(self):
         main, checkout = self.start()
         d = self.driver
@@ -196,7 +200,7 @@ class CheckoutTest(CartTestCase):
         box = self.box("Purchase Error")
         self.assertTrue(box["text"].startswith("Error: The PayPal payment has not been approved yet."), box)
         self.answer(box)
-        self.assertTrue(d.enabled(checkout, ids.IDC_CHECKOUT_PAYPAL_COMPLETE))
+        self.wait_for(lambda: d.enabled(checkout, ids.IDC_CHECKOUT_PAYPAL_COMPLETE), "Complete enabled again")
         self.assertFalse(d.enabled(checkout, ids.IDC_CHECKOUT_PAY_BY_CARD))
 
         self.approve_in_browser(url)

@@ -388,7 +388,7 @@ class DownloadTest(DownloadCase):
         d.list_rows(main, ids.IDC_PRODUCT_LIST, 1)  # the window has handled the answer
         self.assertEqual(self.target.read_bytes(), file_before)
         self.assertEqual(self.record.read_bytes(), record_before)
-        self.assertEqual(self.store.log(), [], "No asks nothing of the store")
+        self.assertEqual(self.store.requests(listener="store-https"), [], "No asks nothing of the store")
         self.assertTrue(d.enabled(main, ids.IDC_DOWNLOAD))
         self.assertTrue(d.enabled(main, ids.IDC_OPEN_FILE))
 

@@ -104,16 +104,16 @@ class StalledStoreTest(WineTestCase):
         rows = [row[0] for row in self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"]]
         row = rows.index("Harbor Lights")
         self.stall("plain", "path", "/vendors/tolstd/harbor/")
-        selected = time.monotonic()
         self.driver.list_click(main, ids.IDC_PRODUCT_LIST, row)
-        # The panel shows the product once the picture request has given up.
-        def shown():
-            try:
-                return self.driver.text(main, ids.IDC_PRODUCT_TITLE) == "Harbor Lights"
-            except DriverError:  # the window does not answer while the request is held
-                return False
-        self.wait_for(shown, "the product in the panel", timeout=BOUND + MARGIN)
-        print(f"\n    panel after {time.monotonic() - selected:.1f}s", end=" ", flush=True)
+        # The panel shows the product at once; its picture is fetched off the window's thread,
+        # and the window answers while the picture server holds the request.
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == "Harbor Lights",
+                      "the product in the panel", timeout=5)
+        self.wait_for(lambda: self.held("plain", "/vendors/tolstd/harbor/"), "the picture request")
+        for _ in range(3):
+            self.assertFalse(self.driver.call("hung", main))
+            self.assertLess(float(self.driver.call("ping", main)), 1000)
+            time.sleep(2)
         self.assertEqual(len(self.held("plain", "/vendors/tolstd/harbor/")), 1)
         self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["selected"], [row])
         self.assert_usable(main)

@@ -143,6 +143,9 @@ TEST_F(CheckoutTest, ApprovedCardPurchaseEmptiesTheCartAndReturnsTheWholeReply) 
     const std::string order = "A10023" + std::string(300, '7');  // longer than any fixed buffer
     transport.responder = [this, order](const FakeTransport::Request&) {
         EXPECT_FALSE(ui.enabled(dialog, IDC_CHECKOUT_PAY_BY_CARD)) << "the button waits for the answer";
+        for (int id : {IDC_CHECKOUT_USE_CARD, IDC_CHECKOUT_USE_PAYPAL, IDC_CHECKOUT_CANCEL, IDC_CHECKOUT_PAYPAL_LOGIN})
+            EXPECT_FALSE(ui.enabled(dialog, id)) << id << ": nothing sends it again or leaves meanwhile";
+        EXPECT_TRUE(commerce().purchaseInFlight);
         EXPECT_EQ(status(dialog), "Status: Processing purchase transaction...");
         return "approved|" + order;
     };
@@ -213,6 +216,124 @@ TEST_F(CheckoutTest, RepliesThatBuyNothingKeepTheDialogTheCartAndTheFields) {
         EXPECT_EQ(cartIds(), std::vector<std::string>{"abc01"}) << what;
         EXPECT_EQ(keptTexts().find("4111"), std::string::npos) << what;
     }
+}
+
+// What the store says of the account's purchases, with and without the cart's
+// product (with an order number in the record's last field).
+const std::string kPurchases = "/orvanepurchase1.asp";
+const std::string kOwnsSkyPack =
+    "success*Erin Blake*10460*0.07*1|xabc01*Sky Pack*sky.exe*1.0*100*a*b*c*d*US*e*29.99*f*ORD-77";
+const std::string kOwnsNothing = "Error: 2*Erin Blake*10460*0.07*1";
+const std::string kNotConfirmed =
+    "The connection to the store was lost while your purchase was being processed, and the store has not confirmed "
+    "it. It may still have gone through.\n\nPlease check your e-mail for a receipt before you try again. Your cart has "
+    "been kept.";
+
+// A purchase that left but whose answer never came back whole is never taken
+// for a failure: the store's list of the account's purchases decides, and the
+// purchase is never sent a second time.
+TEST_F(CheckoutTest, AnUnknownOutcomeIsAskedOfTheStore) {
+    struct Case {
+        const char* what;
+        bool paypal;
+        ExchangeOutcome end;
+        const char* purchases;  // nullptr: the check cannot reach the store either
+        bool wentThrough;
+    } cases[] = {
+        {"closed without an answer, bought", false, ExchangeOutcome::NoAnswer, kOwnsSkyPack.c_str(), true},
+        {"cut short, bought", false, ExchangeOutcome::CutShort, kOwnsSkyPack.c_str(), true},
+        {"past the limit, bought", false, ExchangeOutcome::Deadline, kOwnsSkyPack.c_str(), true},
+        {"PayPal completion closed, bought", true, ExchangeOutcome::NoAnswer, kOwnsSkyPack.c_str(), true},
+        {"closed without an answer, not bought", false, ExchangeOutcome::NoAnswer, kOwnsNothing.c_str(), false},
+        {"PayPal completion cut short, not bought", true, ExchangeOutcome::CutShort, kOwnsNothing.c_str(), false},
+        {"the check cannot reach the store either", false, ExchangeOutcome::Deadline, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        restart();
+        transport.reply(kPaypal, "ok|EC0123456789ABCD");
+        transport.fault(kProcess, c.end);
+        if (c.purchases)
+            transport.reply(kPurchases, c.purchases);
+        else
+            transport.fault(kPurchases, ExchangeOutcome::NoAnswer);
+        const int result = open([&](Window d, DialogLogic& logic) {
+            if (c.paypal) {
+                choosePaypal(d, logic);
+                press(d, logic, IDC_CHECKOUT_PAYPAL_LOGIN);
+                press(d, logic, IDC_CHECKOUT_PAYPAL_COMPLETE);
+            } else {
+                fillCard(d);
+                press(d, logic, IDC_CHECKOUT_PAY_BY_CARD);
+            }
+            EXPECT_EQ(ended(d), c.wentThrough) << c.what;
+            if (c.wentThrough) return;
+            EXPECT_EQ(status(d), "Status: The store has not confirmed the purchase.") << c.what;
+            EXPECT_TRUE(ui.enabled(d, c.paypal ? IDC_CHECKOUT_PAYPAL_COMPLETE : IDC_CHECKOUT_PAY_BY_CARD)) << c.what;
+            EXPECT_TRUE(ui.enabled(d, IDC_CHECKOUT_CANCEL)) << c.what;
+            press(d, logic, 2);  // Esc
+        });
+        EXPECT_EQ(transport.count(kProcess), 1) << c.what;
+        EXPECT_EQ(transport.count(kPurchases), 1) << c.what;
+        EXPECT_FALSE(commerce().purchaseInFlight) << c.what;
+        EXPECT_EQ(keptTexts().find("4111"), std::string::npos) << c.what;
+        if (c.wentThrough) {
+            EXPECT_EQ(result, 15) << c.what;
+            EXPECT_EQ(reply, "approved|ORD-77") << c.what;
+            EXPECT_TRUE(cartIds().empty()) << c.what;
+            EXPECT_EQ(lastBox().text,
+                      "The connection to the store was lost, but the store confirms your purchase. Your purchase has "
+                      "been approved! Your order number is ORD-77.\n\nA receipt has been emailed to you. This order "
+                      "has also been saved in your Orvane account.\n\nWe thank you for your purchase!")
+                << c.what;
+            EXPECT_EQ(lastBox().caption, "Information") << c.what;
+            EXPECT_FALSE(commerce().purchaseUnconfirmed) << c.what;
+            EXPECT_TRUE(session().loggedIn) << c.what;
+        } else {
+            EXPECT_EQ(result, 0) << c.what;
+            EXPECT_EQ(cartIds(), std::vector<std::string>{"abc01"}) << c.what;
+            EXPECT_EQ(lastBox().text, kNotConfirmed) << c.what;
+            EXPECT_EQ(lastBox().caption, "Purchase Not Confirmed") << c.what;
+            EXPECT_EQ(lastBox().style, kMbIconExclamation) << c.what;
+            EXPECT_TRUE(commerce().purchaseUnconfirmed) << c.what;
+        }
+    }
+}
+
+TEST_F(CheckoutTest, AfterAnUnconfirmedPurchaseOnlyASecondYesSendsAnother) {
+    transport.fault(kProcess, ExchangeOutcome::NoAnswer);
+    transport.reply(kPurchases, kOwnsNothing);
+    open([&](Window d, DialogLogic& logic) {
+        fillCard(d);
+        press(d, logic, IDC_CHECKOUT_PAY_BY_CARD);
+        ASSERT_EQ(lastBox().caption, "Purchase Not Confirmed");
+        ui.boxAnswers = {kIdNo};
+        fillCard(d);
+        press(d, logic, IDC_CHECKOUT_PAY_BY_CARD);
+        EXPECT_EQ(transport.count(kProcess), 1) << "No sends nothing";
+        EXPECT_EQ(lastBox().style, kMbYesNo | kMbIconExclamation);
+        EXPECT_NE(lastBox().text.find("charge you twice"), std::string::npos) << lastBox().text;
+        EXPECT_FALSE(ended(d));
+        transport.reply(kProcess, "approved|B2");
+        ui.boxAnswers = {kIdYes};
+        fillCard(d);
+        press(d, logic, IDC_CHECKOUT_PAY_BY_CARD);
+        EXPECT_EQ(transport.count(kProcess), 2);
+        EXPECT_TRUE(ended(d));
+    });
+    EXPECT_EQ(reply, "approved|B2");
+    EXPECT_FALSE(commerce().purchaseUnconfirmed);
+}
+
+TEST_F(CheckoutTest, QuittingDuringThePurchaseShowsNothingMore) {
+    transport.fault(kProcess, ExchangeOutcome::Quit);
+    open([&](Window d, DialogLogic& logic) {
+        fillCard(d);
+        press(d, logic, IDC_CHECKOUT_PAY_BY_CARD);
+    });
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(transport.count(kPurchases), 0);
+    EXPECT_EQ(cartIds(), std::vector<std::string>{"abc01"});
+    EXPECT_FALSE(commerce().purchaseInFlight);
 }
 
 TEST_F(CheckoutTest, CardFormIsCheckedBeforeAnythingIsSent) {

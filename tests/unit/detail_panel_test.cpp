@@ -199,15 +199,19 @@ TEST_F(DetailPanelTest, TheRowAlreadyShownIsNotShownAgainUntilTheListIsRebuilt) 
     add("p2", "Sea Pack", "10.00");
     rows({"Sky Pack", "Sea Pack"});
     select(1);
+    deliverPosted();
     EXPECT_EQ(transport.requests.size(), 1u);
     EXPECT_EQ(catalog().lastShownRow, 1);
     select(1);
+    deliverPosted();
     EXPECT_EQ(transport.requests.size(), 1u) << "nothing is refreshed";
     catalog().lastShownRow = -1;  // the list was rebuilt
     select(1);
+    deliverPosted();
     EXPECT_EQ(transport.requests.size(), 2u);
     catalog().selectedIndex = -1;  // after logout the same row is shown again
     select(1);
+    deliverPosted();
     EXPECT_EQ(transport.requests.size(), 3u);
     EXPECT_EQ(catalog().selectedIndex, 1);
 }
@@ -406,7 +410,7 @@ TEST_F(DetailPanelTest, LongPurchaseRecordIsTakenWhole) {
     EXPECT_EQ(text(IDC_ORDER_LINK), "Order Number: ORDER-77");
 }
 
-TEST_F(DetailPanelTest, PictureIsFetchedInPlainModeAndDrawnAtOnce) {
+TEST_F(DetailPanelTest, PictureIsFetchedInPlainModeAndDrawnWhenItArrives) {
     add("p1", "Sky Pack", "10.00");
     rows({"Sky Pack"});
     windowState().productPicture.x = 7;
@@ -415,12 +419,28 @@ TEST_F(DetailPanelTest, PictureIsFetchedInPlainModeAndDrawnAtOnce) {
     ASSERT_EQ(transport.requests.size(), 1u);
     EXPECT_FALSE(transport.requests[0].secure);
     EXPECT_EQ(transport.requests[0].url, url);
+    EXPECT_EQ(transport.finishes, 0) << "the selection does not wait for its picture";
+    EXPECT_EQ(lastPicture(), "") << "the area is cleared at once";
+    deliverPosted();
     EXPECT_EQ(lastPicture(), "IMG " + url);
     EXPECT_EQ(windowState().productPicture.owner, kMain);
     EXPECT_EQ(windowState().productPicture.x, 0);
     EXPECT_EQ(windowState().productPicture.y, 0);
-    ASSERT_EQ(ui.picturesDrawn.size(), 1u);
-    EXPECT_EQ(ui.picturesDrawn[0], (std::pair<Window, int>{kMain, IDC_PICTURE}));
+    ASSERT_EQ(ui.picturesDrawn.size(), 2u);
+    EXPECT_EQ(ui.picturesDrawn[1], (std::pair<Window, int>{kMain, IDC_PICTURE}));
+}
+
+TEST_F(DetailPanelTest, ThePictureOfTheLatestSelectionWins) {
+    add("p1", "Sky Pack", "10.00");
+    add("p2", "Star Pack", "12.00");
+    rows({"Sky Pack", "Star Pack"});
+    select(0);
+    select(1);  // before the first picture was taken
+    deliverPosted();
+    EXPECT_EQ(lastPicture(), "IMG " + storeBase() + "/vendors/tolstd/p2/product_main.jpg");
+    EXPECT_EQ(std::count(ui.picturesLoaded.begin(), ui.picturesLoaded.end(),
+                         "IMG " + storeBase() + "/vendors/tolstd/p1/product_main.jpg"),
+              0);
 }
 
 TEST_F(DetailPanelTest, LegacyProductUsesTheCommonPictureAndAPlainCaption) {
@@ -431,6 +451,7 @@ TEST_F(DetailPanelTest, LegacyProductUsesTheCommonPictureAndAPlainCaption) {
         own("old1", "Old Game", "old.exe", "1024", ownedPrice);
         rows({"* Old Game"});
         select(0);
+        deliverPosted();
         EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart") << ownedPrice;
         EXPECT_EQ(lastPicture(), "IMG " + storeBase() + "/legacy.jpg") << ownedPrice;
         EXPECT_EQ(catalog().selected.price, ownedPrice);

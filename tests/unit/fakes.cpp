@@ -1,3 +1,4 @@
+#include "app/main_window.h"
 #include "fakes.h"
 
 #include <cmath>
@@ -12,27 +13,65 @@ std::string FakeTransport::pathOf(const std::string& url) {
     return slash == std::string::npos ? "/" : url.substr(slash);
 }
 
-int FakeTransport::exchange(bool secure, const std::string& url, const std::string& body, std::string& out) {
-    Request request{secure, url, body};
-    requests.push_back(request);
-    if (offline) {
-        out.clear();
-        return kNoAnswer;
+namespace {
+
+class FakePending : public PendingExchange {
+public:
+    explicit FakePending(ExchangeResult result) : result_(std::move(result)) {}
+    bool done() override { return true; }
+    ExchangeResult take() {
+        ExchangeResult out = std::move(result_);
+        result_ = ExchangeResult{};
+        return out;
     }
+
+private:
+    ExchangeResult result_;
+};
+
+}  // namespace
+
+ExchangeResult FakeTransport::answer(const Request& request) {
+    ExchangeResult result;
+    if (offline) return result;  // NotSent
+    result.sent = true;
+    const std::string path = pathOf(request.url);
+    auto f = faults.find(path);
+    if (f != faults.end() && !f->second.empty()) {
+        result.outcome = f->second.front();
+        f->second.pop_front();
+        result.sent = result.outcome != ExchangeOutcome::NotSent;
+        return result;
+    }
+    result.outcome = ExchangeOutcome::Answered;
+    result.status = 200;
     if (responder) {
-        out = responder(request);
-        return 0;
+        result.reply = responder(request);
+    } else {
+        auto q = queued.find(path);
+        if (q != queued.end() && !q->second.empty()) {
+            result.reply = q->second.front();
+            q->second.pop_front();
+        } else {
+            auto s = standing.find(path);
+            result.reply = s == standing.end() ? std::string() : s->second;
+        }
     }
-    std::string path = pathOf(url);
-    auto q = queued.find(path);
-    if (q != queued.end() && !q->second.empty()) {
-        out = q->second.front();
-        q->second.pop_front();
-        return 0;
-    }
-    auto s = standing.find(path);
-    out = s == standing.end() ? std::string() : s->second;
-    return 0;
+    result.replyBytes = result.reply.size();
+    return result;
+}
+
+std::unique_ptr<PendingExchange> FakeTransport::start(ExchangeRequest request, Window notify, int message) {
+    Request recorded{request.secure, request.url, request.body, request.limits};
+    requests.push_back(recorded);
+    auto pending = std::make_unique<FakePending>(answer(recorded));
+    if (notify && ui) ui->posted.push_back({notify, message});
+    return pending;
+}
+
+ExchangeResult FakeTransport::finish(PendingExchange& pending) {
+    ++finishes;
+    return static_cast<FakePending&>(pending).take();
 }
 
 int FakeTransport::count(const std::string& path) const { return static_cast<int>(to(path).size()); }
@@ -294,11 +333,20 @@ void AgentTest::SetUp() {
     resetAgentState();
     Platform& p = platform();
     p.transport = &transport;
+    transport.ui = &ui;
     p.settings = &settings;
     p.clock = &clock;
     p.files = &files;
     p.ui = &ui;
     windows().mainWindow = FakeUi::kMain;
+}
+
+void AgentTest::deliverPosted() {
+    while (!ui.posted.empty()) {
+        const auto [window, message] = ui.posted.front();
+        ui.posted.erase(ui.posted.begin());
+        if (window == FakeUi::kMain) mainWindowOwnMessage(message);
+    }
 }
 
 void AgentTest::TearDown() {

@@ -19,13 +19,17 @@
 
 namespace orvane::test {
 
-// Scripted replies by URL path (the part after the host); records every request.
+class FakeUi;
+
+// Scripted replies by URL path (the part after the host); records every
+// request. An exchange ends as soon as it is started.
 class FakeTransport : public Transport {
 public:
     struct Request {
         bool secure;
         std::string url;
         std::string body;
+        ExchangeLimits limits;
     };
     std::vector<Request> requests;
     // Replies handed out in order for a path; when none is queued the
@@ -33,16 +37,29 @@ public:
     std::map<std::string, std::deque<std::string>> queued;
     std::map<std::string, std::string> standing;
     std::function<std::string(const Request&)> responder;  // takes precedence when set
-    bool offline = false;  // no request reaches the store: every exchange ends without an answer
+    bool offline = false;  // no request reaches the store: every exchange ends without being sent
+    // Ends that are not an answer, handed out in order for a path before any
+    // reply: the exchange then ends so, with an empty reply (sent unless NotSent).
+    std::map<std::string, std::deque<ExchangeOutcome>> faults;
+    // Gets the posts of exchanges started with a window to tell (set by AgentTest).
+    FakeUi* ui = nullptr;
+    bool waitingNow = false;  // what waiting() answers
+    int finishes = 0;         // waits for an exchange (finish calls)
 
     void reply(const std::string& path, const std::string& text) { standing[path] = text; }
     void replyOnce(const std::string& path, const std::string& text) { queued[path].push_back(text); }
+    void fault(const std::string& path, ExchangeOutcome outcome) { faults[path].push_back(outcome); }
 
     static std::string pathOf(const std::string& url);
-    int exchange(bool secure, const std::string& url, const std::string& body, std::string& out) override;
+    std::unique_ptr<PendingExchange> start(ExchangeRequest request, Window notify = 0, int message = 0) override;
+    ExchangeResult finish(PendingExchange& pending) override;
+    bool waiting() const override { return waitingNow; }
 
     int count(const std::string& path) const;
     std::vector<Request> to(const std::string& path) const;
+
+private:
+    ExchangeResult answer(const Request& request);
 };
 
 class FakeSettings : public Settings {
@@ -220,6 +237,8 @@ public:
     void loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) override;
     std::vector<std::pair<Window, int>> picturesDrawn;  // (window, control) of every drawing
     void drawPicture(const PictureRecord&, Window w, int id) override { picturesDrawn.push_back({w, id}); }
+    std::vector<Window> repaints;
+    void repaint(Window w) override { repaints.push_back(w); }
     void showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) override {
         at(w, id).bitmap = std::to_string(resourceId) + " " + std::to_string(width) + "x" + std::to_string(height) +
                            " " + std::to_string(transparent);
@@ -246,6 +265,9 @@ protected:
     void TearDown() override;
     // The store identity and vendor login of a started store.
     void makeStoreReady();
+    // Hands the main window its own messages posted so far (a picture that
+    // arrived, the notification check), in order, as its message loop would.
+    void deliverPosted();
     // A listed product, in the raw catalogue and in the list copy (summary
     // "About " + name, a support page of its own); returns its index.
     static int listProduct(const std::string& id, const std::string& name, const std::string& price,

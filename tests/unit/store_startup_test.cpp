@@ -5,6 +5,8 @@
 #include "account/login.h"
 #include "account/login.h"
 #include "account/remembered_login.h"
+#include "commerce/commerce_state.h"
+#include "platform/message_box_styles.h"
 #include "platform/settings.h"
 #include "login_dialog_ids.h"
 #include "main_window_ids.h"
@@ -151,8 +153,12 @@ TEST_F(StoreTest, ListColumnsFollowTheScreenResolution) {
 
 TEST_F(StoreTest, TheLogoIsPlacedAtTheScreenResolution) {
     for (auto [dpi, x, y] : {std::tuple{96, 10, 4}, std::tuple{144, 15, 6}, std::tuple{192, 20, 8}}) {
+        restart();
         ui.screenDpi = dpi;
+        transport.reply("/vendors/tolstd/logo_s.png", "LOGO");
         loadLogo();
+        EXPECT_EQ(windowState().logoPicture.x, 0) << "drawn when it arrives";
+        deliverPosted();
         EXPECT_EQ(windowState().logoPicture.x, x) << dpi;
         EXPECT_EQ(windowState().logoPicture.y, y) << dpi;
     }
@@ -640,6 +646,34 @@ TEST_F(StoreTest, ProductSupportOpensOnlyWebAddresses) {
 }
 
 TEST_F(StoreTest, ExitCloseAndEscQuitWithZero) {
+    mainWindowCommand(IDC_EXIT, kBnClicked);
+    mainWindowCommand(2, kBnClicked);
+    EXPECT_EQ(ui.quits, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(StoreTest, QuittingWhileAPurchaseIsOnItsWayAsksFirst) {
+    commerce().purchaseInFlight = true;
+    for (int command : {IDC_EXIT, 2}) {
+        ui.boxAnswers = {kIdNo};
+        mainWindowCommand(command, kBnClicked);
+        EXPECT_TRUE(ui.quits.empty()) << command;
+        ui.boxAnswers = {kIdYes};
+        mainWindowCommand(command, kBnClicked);
+        EXPECT_EQ(ui.quits, std::vector<int>{0}) << command;
+        ui.quits.clear();
+    }
+    ASSERT_EQ(ui.boxes.size(), 4u);
+    EXPECT_EQ(ui.boxes[0].caption, "Purchase in Progress");
+    EXPECT_EQ(ui.boxes[0].style, kMbYesNo | kMbIconExclamation);
+    EXPECT_NE(ui.boxes[0].text.find("outcome is not known yet"), std::string::npos);
+}
+
+TEST_F(StoreTest, WhileTheProgramWaitsForTheStoreOnlyExitAndCloseAct) {
+    transport.waitingNow = true;
+    mainWindowCommand(IDC_SELECT_FOLDER, kBnClicked);
+    mainWindowCommand(IDC_LOGOUT, kBnClicked);
+    EXPECT_TRUE(ui.boxes.empty());
     mainWindowCommand(IDC_EXIT, kBnClicked);
     mainWindowCommand(2, kBnClicked);
     EXPECT_EQ(ui.quits, (std::vector<int>{0, 0}));

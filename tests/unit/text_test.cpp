@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/secret_body.h"
 #include "base/text.h"
 
 using namespace orvane;
@@ -95,4 +96,17 @@ TEST(LiteralCaption, DoublesEveryAmpersand) {
               "Add Sword && Sorcery to your cart for 10% savings!");
     EXPECT_EQ(literalCaption("&&x&"), "&&&&x&&");
     EXPECT_EQ(literalCaption("plain"), "plain");
+}
+
+TEST(SecretBody, BuildsTheSameBytesAsTheTextHelpersWhateverItsFirstSize) {
+    for (std::size_t expected : {0u, 8u, 512u}) {
+        SecretBody body(expected);
+        body.add("action=getpurchases&email=").raw("dana+store@orvane.test").add("&password=").raw("p&ss%word1=\x01");
+        EXPECT_EQ(body.text(), "action=getpurchases&email=" + rawValue("dana+store@orvane.test") + "&password=" +
+                                   rawValue("p&ss%word1=\x01"))
+            << expected;
+        const std::string taken = body.take();
+        EXPECT_EQ(taken.substr(0, 26), "action=getpurchases&email=");
+        EXPECT_TRUE(body.text().empty());
+    }
 }

@@ -147,10 +147,14 @@ WTEST(store_transport_returns_no_reply_and_the_store_sees_nothing) {
 
     std::string probe = marker("untrusted-transport");
     WinInetTransport transport;
-    std::string reply = "left over";
-    std::string url = std::string("https://") + config::storeHost + "/orvanepurchase1.asp";
-    transport.exchange(true, url, catalogueBody(probe), reply);
-    CHECK(reply.empty());
+    ExchangeRequest request;
+    request.url = std::string("https://") + config::storeHost + "/orvanepurchase1.asp";
+    request.body = catalogueBody(probe);
+    std::unique_ptr<PendingExchange> pending = transport.start(std::move(request), 0, 0);
+    const ExchangeResult result = transport.finish(*pending);
+    CHECK(result.outcome == ExchangeOutcome::NotSent);
+    CHECK(!result.sent);
+    CHECK(result.reply.empty());
 
     std::string after = requestLog(reachable);
     CHECK_EQ(countOf(after, probe), 0);
