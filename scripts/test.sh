@@ -67,7 +67,7 @@ count "$(( ran - bad + 1 - layers_bad ))" "$(( bad + layers_bad ))" "layering ch
 
 echo "== windows build, signed with a throw-away certificate"
 # The one Windows build that the Win32 and end-to-end tiers run on is signed the way a vendor's
-# release is (signing adds well under a second; Wine does not check signatures), so those tiers
+# release is (each file is signed in a fraction of a second; Wine does not check signatures), so those tiers
 # test the signed program and installer, and test_signing.py and the installer test check the
 # signatures against the throw-away authority. The certificate lives in the build folder and is
 # reused while it is valid.
