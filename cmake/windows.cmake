@@ -14,6 +14,17 @@ target_include_directories(OrvanePurchase PRIVATE ${CMAKE_SOURCE_DIR}/res)
 target_link_libraries(OrvanePurchase PRIVATE orvane_win32)
 target_link_options(OrvanePurchase PRIVATE ${STATIC_FLAGS} -mwindows)
 
+# A vendor's signed build signs the program as it is linked (and relinks when the signing settings
+# change, so the file is always signed as configured); the installer signs itself and its uninstaller.
+include(cmake/signing.cmake)
+set_property(TARGET OrvanePurchase APPEND PROPERTY LINK_DEPENDS ${ORVANE_SIGN_DEPENDS})
+if(ORVANE_SIGN)
+  add_custom_command(TARGET OrvanePurchase POST_BUILD
+    COMMAND ${ORVANE_SIGN} $<TARGET_FILE:OrvanePurchase> ${ORVANE_PRODUCT_NAME}
+    COMMENT "Signing OrvanePurchase.exe"
+    VERBATIM)
+endif()
+
 # Win32 adapter tests: each file in tests/win32 is a console program run under Wine.
 file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
 foreach(src ${WIN32_TEST_SOURCES})
@@ -45,13 +56,19 @@ target_link_options(floor_dialog PRIVATE ${STATIC_FLAGS} -mwindows)
 find_program(MAKENSIS makensis)
 if(MAKENSIS)
   set(ORVANE_SETUP ${CMAKE_BINARY_DIR}/OrvanePurchase-Setup-${PROJECT_VERSION}.exe)
+  set(nsis_sign)
+  if(ORVANE_SIGN)
+    # makensis runs this through the shell with the file and a description after it.
+    set(nsis_sign "-DSIGN=\"${CMAKE_COMMAND}\" -P \"${ORVANE_SIGN_SETTINGS}\"")
+  endif()
   add_custom_command(
     OUTPUT ${ORVANE_SETUP}
     COMMAND ${MAKENSIS} -V2 -NOCD
             -DVERSION=${PROJECT_VERSION} "-DPUBLISHER=${ORVANE_PUBLISHER}" "-DPRODUCT=${ORVANE_PRODUCT_NAME}"
             -DPROGRAM=$<TARGET_FILE:OrvanePurchase> -DICON=${CMAKE_SOURCE_DIR}/res/orvane.ico
-            -DOUTFILE=${ORVANE_SETUP} ${CMAKE_SOURCE_DIR}/installer/orvane.nsi
+            -DOUTFILE=${ORVANE_SETUP} ${nsis_sign} ${CMAKE_SOURCE_DIR}/installer/orvane.nsi
     DEPENDS OrvanePurchase ${CMAKE_SOURCE_DIR}/installer/orvane.nsi ${CMAKE_SOURCE_DIR}/res/orvane.ico
+            ${ORVANE_SIGN_DEPENDS}
     COMMENT "Building the installer ${ORVANE_SETUP}"
     VERBATIM)
   add_custom_target(installer ALL DEPENDS ${ORVANE_SETUP})

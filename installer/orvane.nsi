@@ -2,7 +2,8 @@
 ;
 ; Built by the CMake target "installer" of a Windows build (makensis from Debian's nsis package):
 ;   makensis -DVERSION=2.0.2.9 -DPUBLISHER="Tollan Studios" -DPRODUCT="Orvane Tamo-Agent"
-;            -DPROGRAM=.../OrvanePurchase.exe -DICON=.../orvane.ico -DOUTFILE=.../Setup.exe orvane.nsi
+;            -DPROGRAM=.../OrvanePurchase.exe -DICON=.../orvane.ico -DOUTFILE=.../Setup.exe
+;            [-DSIGN="cmake -P .../generated/sign.cmake"] orvane.nsi
 ;
 ; Installs for all users (Program Files, when the user may) or for the current user only
 ; (%LOCALAPPDATA%\Programs), chosen on the first page or by /AllUsers or /CurrentUser; /S installs
@@ -12,6 +13,14 @@
 
 !ifndef VERSION | PUBLISHER | PRODUCT | PROGRAM | ICON | OUTFILE
   !error "VERSION, PUBLISHER, PRODUCT, PROGRAM, ICON and OUTFILE are defined by the build (-D...)"
+!endif
+
+; A signed build (cmake/signing.cmake) defines SIGN, the command that signs a file in place given the
+; file and a description. The uninstaller is signed before it is packed, so the Uninstall.exe that
+; WriteUninstaller puts on disk carries the signature; the installer is signed last, when it is whole.
+!ifdef SIGN
+  !uninstfinalize '${SIGN} "%1" "${PRODUCT} Uninstall"' = 0
+  !finalize '${SIGN} "%1" "${PRODUCT} Setup"' = 0
 !endif
 
 Unicode true

@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake --preset windows >/dev/null
+# The demo runs the program unsigned, whatever signing a test run left configured in build/windows.
+cmake --preset windows -DORVANE_SIGN_CERT= -DORVANE_SIGN_KEY= -DORVANE_SIGN_TIMESTAMP_URL= >/dev/null
 cmake --build --preset windows --target OrvanePurchase orvane_driver trust_ca open_recorder
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then

@@ -3,11 +3,11 @@
 # the native toolchain and GoogleTest, clang with its sanitizer and libFuzzer
 # runtimes (the fuzz targets), mingw-w64, Wine, Xvfb, ImageMagick
 # (screenshots), OpenSSL (the demo store's certificates), NSIS (the installer),
-# Python 3 and curl.
+# osslsigncode (Authenticode signatures of a signed build), Python 3 and curl.
 set -euo pipefail
 
 packages=(cmake make g++ googletest libgtest-dev libbenchmark-dev clang libclang-rt-dev g++-mingw-w64-x86-64
-          mingw-w64-tools wine wine64 xvfb x11-utils imagemagick openssl nsis python3 curl procps iproute2)
+          mingw-w64-tools wine wine64 xvfb x11-utils imagemagick openssl nsis osslsigncode python3 curl procps iproute2)
 
 missing=()
 for p in "${packages[@]}"; do

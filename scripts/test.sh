@@ -2,7 +2,8 @@
 # Runs every test tier: native unit tests, a short run of every fuzz target,
 # the demo store's own tests, the layering check of src/ (with the tests of the
 # repository's Python tools), the Win32 adapter tests under Wine, and the
-# end-to-end tests of the real program under Wine and Xvfb. Ends with one line "N passed, M failed".
+# end-to-end tests of the real program under Wine and Xvfb, on a Windows build signed with a
+# throw-away certificate (the signatures are checked there). Ends with one line "N passed, M failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,8 +65,18 @@ bad=$(grep -E '^FAILED' build/tools-tests.log | grep -oE '(failures|errors)=[0-9
 if python3 scripts/check_layers.py; then layers_bad=0; else layers_bad=1; fi
 count "$(( ran - bad + 1 - layers_bad ))" "$(( bad + layers_bad ))" "layering check"
 
-echo "== windows build"
-if cmake --preset windows >/dev/null && cmake --build --preset windows; then
+echo "== windows build, signed with a throw-away certificate"
+# The one Windows build that the Win32 and end-to-end tiers run on is signed the way a vendor's
+# release is (each file is signed in a fraction of a second; Wine does not check signatures), so those tiers
+# test the signed program and installer, and test_signing.py and the installer test check the
+# signatures against the throw-away authority. The certificate lives in the build folder and is
+# reused while it is valid.
+signing="$PWD/build/windows/test-signing"
+export ORVANE_SIGNING_CA="$signing/ca.pem"
+if tests/e2e/make_test_certificate.sh "$signing" &&
+   cmake --preset windows -DORVANE_SIGN_CERT="$signing/signer.p12" -DORVANE_SIGN_KEY="$signing/signer.pass" \
+         -DORVANE_SIGN_TIMESTAMP_URL= >/dev/null &&
+   cmake --build --preset windows; then
     for tier in tests/win32/run.sh tests/e2e/run.sh; do
         echo "== $tier"
         bash "$tier" build/windows 2>&1 | tee build/tier.log

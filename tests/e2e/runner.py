@@ -20,6 +20,18 @@ SUMMARY = re.compile(r"^(?P<suite>\S+): (?P<passed>\d+) passed, (?P<failed>\d+) 
 WIN32_TIMEOUT = int(os.environ.get("ORVANE_WIN32_TIMEOUT", "600"))
 
 
+def counts(result):
+    """(passed, failed, skipped) tests of a unittest result. A test counts once, however many of its
+    subtests failed or were skipped."""
+    def test_id(test):
+        return getattr(test, "test_case", test).id()
+
+    failed = {test_id(t) for t, _ in result.failures + result.errors} | {test_id(t) for t in result.unexpectedSuccesses}
+    skipped = {test_id(t) for t, _ in result.skipped} - failed
+    passed = result.testsRun - len(failed) - len(skipped) - len(result.expectedFailures)
+    return passed, len(failed), len(skipped)
+
+
 def run_e2e(pattern):
     sys.path.insert(0, str(HERE))
     import harness
@@ -28,9 +40,7 @@ def run_e2e(pattern):
     started = time.monotonic()
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     elapsed = time.monotonic() - started
-    failed = len(result.failures) + len(result.errors) + len(result.unexpectedSuccesses)
-    skipped = len(result.skipped)
-    passed = result.testsRun - failed - skipped - len(result.expectedFailures)
+    passed, failed, skipped = counts(result)
     timings = harness._session.timings if harness._session else {}
     harness._stop_session()
     if timings:

@@ -9,6 +9,7 @@ from pathlib import Path
 
 import ids
 from harness import DEMO_LOGIN, MAIN_TITLE, DriverError, WineTestCase, build_dir
+from signatures import UNINSTALLER_DESCRIPTION, assert_signed_as_built
 
 PRODUCT = "Orvane Tamo-Agent"
 PUBLISHER = "Tollan Studios"
@@ -126,6 +127,8 @@ class InstallerTest(WineTestCase):
         folder = self.prefix.path / "drive_c/Program Files" / PRODUCT
         shortcut = self.prefix.path / "drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" / f"{PRODUCT}.lnk"
         entry = self.check_installed("HKLM", folder, shortcut)
+        # The uninstaller on disk is signed like the installer that wrote it (the program is the build's own).
+        assert_signed_as_built(self, folder / "Uninstall.exe", self.session.build, UNINSTALLER_DESCRIPTION)
         self.assertEqual(entry["QuietUninstallString"],
                          f'"C:\\Program Files\\{PRODUCT}\\Uninstall.exe" /AllUsers /S')
         self.assertIsNone(self.reg_query("HKCU", UNINSTALL_KEY))
