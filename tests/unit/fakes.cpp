@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/settings.h"
+
 namespace orvane::test {
 
 std::string FakeTransport::pathOf(const std::string& url) {
@@ -48,6 +50,7 @@ int FakeSettings::write(const std::string& name, const std::string& text) {
     if (!keyExists && !creatable) return 0;
     keyExists = true;
     if (!writable) return -1;
+    binary.erase(name);
     values[name] = text;
     return 1;
 }
@@ -62,6 +65,49 @@ int FakeSettings::read(const std::string& name, std::string& value) {
 bool FakeSettings::remove(const std::string& name) {
     if (!keyExists) return false;
     values.erase(name);
+    binary.erase(name);
+    return true;
+}
+
+int FakeSettings::writeBytes(const std::string& name, const std::string& bytes) {
+    if (!keyExists && !creatable) return 0;
+    keyExists = true;
+    if (!writable) return -1;
+    values.erase(name);
+    binary[name] = bytes;
+    return 1;
+}
+
+int FakeSettings::readBytes(const std::string& name, std::string& bytes) {
+    if (!keyExists) return 0;
+    auto it = binary.find(name);
+    if (it != binary.end() && !it->second.empty() && it->second.size() <= kSettingMaxBytes) bytes = it->second;
+    return 1;
+}
+
+std::string FakeProtection::seal(const std::string& user, const std::string& secret) {
+    std::string sealed = "sealed:" + user + ":";
+    unsigned char sum = 0;
+    for (char c : secret) {
+        sealed += static_cast<char>(c ^ 0x5A);
+        sum = static_cast<unsigned char>(sum + static_cast<unsigned char>(c));
+    }
+    return sealed + static_cast<char>(sum);
+}
+
+bool FakeProtection::protect(const std::string& plain, std::string& sealed) {
+    if (!available) return false;
+    sealed = seal(user, plain);
+    return true;
+}
+
+bool FakeProtection::unprotect(const std::string& sealed, std::string& plain) {
+    const std::string head = "sealed:" + user + ":";
+    if (sealed.size() <= head.size() || sealed.compare(0, head.size(), head) != 0) return false;
+    std::string secret;
+    for (std::size_t i = head.size(); i + 1 < sealed.size(); ++i) secret += static_cast<char>(sealed[i] ^ 0x5A);
+    if (seal(user, secret) != sealed) return false;
+    plain = secret;
     return true;
 }
 
@@ -295,6 +341,7 @@ void AgentTest::SetUp() {
     Platform& p = platform();
     p.transport = &transport;
     p.settings = &settings;
+    p.protection = &protection;
     p.clock = &clock;
     p.files = &files;
     p.ui = &ui;

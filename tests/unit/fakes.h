@@ -47,7 +47,8 @@ public:
 
 class FakeSettings : public Settings {
 public:
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::string> values;  // text values
+    std::map<std::string, std::string> binary;  // binary values (a name is in one map at most)
     bool keyExists = true;   // false: as on a first start, until a write creates it
     bool writable = true;    // false: every write fails with -1
     bool creatable = true;   // false: a missing key can be neither opened nor created (writes give 0)
@@ -55,6 +56,23 @@ public:
     int write(const std::string& name, const std::string& text) override;
     int read(const std::string& name, std::string& value) override;
     bool remove(const std::string& name) override;
+    int writeBytes(const std::string& name, const std::string& bytes) override;
+    int readBytes(const std::string& name, std::string& bytes) override;
+    bool empty() const { return values.empty() && binary.empty(); }
+};
+
+// Seals reversibly, so that a test can make and check a sealed value:
+// "sealed:" + the user + ":" + each byte of the secret turned (XOR 0x5A) +
+// a check byte (the sum of the secret's bytes). Opening fails for another
+// user's seal and for a damaged one, as with Windows.
+class FakeProtection : public Protection {
+public:
+    std::string user = "dana";  // whose seals this one opens
+    bool available = true;      // false: protecting fails
+
+    static std::string seal(const std::string& user, const std::string& secret);
+    bool protect(const std::string& plain, std::string& sealed) override;
+    bool unprotect(const std::string& sealed, std::string& plain) override;
 };
 
 class FakeClock : public Clock {
@@ -239,6 +257,7 @@ class AgentTest : public ::testing::Test {
 protected:
     FakeTransport transport;
     FakeSettings settings;
+    FakeProtection protection;
     FakeClock clock;
     FakeFiles files;
     FakeUi ui;
@@ -255,6 +274,7 @@ protected:
     void restart() {
         transport = FakeTransport{};
         settings = FakeSettings{};
+        protection = FakeProtection{};
         files = FakeFiles{};
         ui = FakeUi{};
         SetUp();
