@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "account/remembered_login.h"
+#include "account/scrambled_password.h"
 #include "platform/settings.h"
 
 namespace orvane::test {
@@ -351,6 +353,16 @@ void AgentTest::SetUp() {
 void AgentTest::TearDown() {
     resetAgentState();
     platform() = Platform{};
+}
+
+void AgentTest::remember(const std::string& email, const std::string& password) {
+    settings.values[kRememberedEmailValue] = email;
+    settings.binary[kProtectedPasswordValue] = sealed(password);
+}
+
+void AgentTest::rememberScrambled(const std::string& email, const std::string& password) {
+    settings.values[kRememberedEmailValue] = email;
+    settings.values[kScrambledPasswordValue] = scramblePassword(password);
 }
 
 void AgentTest::makeStoreReady() {

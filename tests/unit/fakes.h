@@ -265,6 +265,13 @@ protected:
     void TearDown() override;
     // The store identity and vendor login of a started store.
     void makeStoreReady();
+    // A login remembered as the program stores it: the e-mail, and the
+    // password sealed by the fake protection.
+    void remember(const std::string& email, const std::string& password);
+    // A login remembered by an earlier version: the password scrambled.
+    void rememberScrambled(const std::string& email, const std::string& password);
+    // The password as the fake protection seals it.
+    std::string sealed(const std::string& password) const { return FakeProtection::seal(protection.user, password); }
     // A listed product, in the raw catalogue and in the list copy (summary
     // "About " + name, a support page of its own); returns its index.
     static int listProduct(const std::string& id, const std::string& name, const std::string& price,
