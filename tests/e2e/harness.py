@@ -835,7 +835,8 @@ class Driver:
         return self.call("press", hwnd, button_id)
 
     def reg_get(self, value, key=PROGRAM_KEY):
-        """{"type": "REG_SZ", "data": ..., "bytes": n, "terminated": bool} or None when missing."""
+        """{"type": "REG_SZ", "data": ..., "bytes": n, "terminated": bool}, {"type": "REG_DWORD", "data": n},
+        {"type": "REG_BINARY", "hex": "..."}, or None when missing."""
         try:
             return self.call("reg-get", key, value)
         except DriverError as e:
@@ -844,6 +845,9 @@ class Driver:
             raise
 
     def reg_set(self, value, data, key=PROGRAM_KEY):
+        """A text as REG_SZ (as the program writes it), an int as REG_DWORD, bytes as REG_BINARY."""
+        if isinstance(data, bytes):
+            return self.call("reg-set-binary", key, value, *([data.hex()] if data else []))
         if isinstance(data, int):
             return self.call("reg-set-dword", key, value, data)
         return self.call("reg-set", key, value, data)
