@@ -62,12 +62,10 @@ void LoginDialog::login(Window dialog) {
         return;
     }
     session().credentialsAccepted = true;
-    if (ui.isChecked(dialog, IDC_LOGIN_REMEMBER) && saveRememberedLogin() != kSettingStored &&
-        !rememberedLoginFits(email, password)) {
+    if (ui.isChecked(dialog, IDC_LOGIN_REMEMBER) && saveRememberedLogin() != kSettingStored) {
         ui.messageBox(dialog,
-                      "You are logged in, but this login cannot be remembered on this computer: the e-mail address "
-                      "may have at most 254 characters and the password at most 127. You will be asked to log in "
-                      "at the next start.",
+                      "You are logged in, but this login cannot be remembered on this computer. You will be asked "
+                      "to log in at the next start.",
                       "Stay Logged In", kMbIconExclamation, nullptr);
     }
     ui.endDialog(dialog, 1);

@@ -57,6 +57,7 @@ int fetchPurchases() {
             // in, and then nothing is owned either.
             if (!wellFormedHeader(rows[0])) return kPurchasesOtherReply;
             session().loggedIn = true;
+            upgradeRememberedLogin();
             takeAccountFields(rows[0]);
             for (std::size_t i = 1; i < rows.size(); ++i) {
                 // A row too short to hold a product id, a name and a file field
@@ -78,6 +79,7 @@ int fetchPurchases() {
             if (!wellFormedHeader(reply)) return kPurchasesOtherReply;
             takeAccountFields(reply);
             session().loggedIn = true;
+            upgradeRememberedLogin();
             return 0;
         }
         return kPurchasesOtherReply;

@@ -1,8 +1,8 @@
 #include "account/remembered_login.h"
 
-#include <array>
-#include <cstring>
+#include <optional>
 
+#include "account/scrambled_password.h"
 #include "account/session.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -11,32 +11,27 @@ namespace orvane {
 
 namespace {
 
-// RC4 under the fixed key; the same stream scrambles and unscrambles.
-std::string rc4(const std::string& bytes) {
-    const char* key = kRememberKey;
-    const std::size_t keyLength = std::strlen(key);
-    std::array<unsigned char, 256> s;
-    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + s[i] + static_cast<unsigned char>(key[i % keyLength])) & 255;
-        std::swap(s[i], s[j]);
-    }
-    std::string out = bytes;
-    int i = 0, j = 0;
-    for (char& c : out) {
-        i = (i + 1) & 255;
-        j = (j + s[i]) & 255;
-        std::swap(s[i], s[j]);
-        c = static_cast<char>(static_cast<unsigned char>(c) ^ s[(s[i] + s[j]) & 255]);
-    }
-    return out;
-}
+// The longest password remembered: its protected form stays well inside a
+// binary setting.
+constexpr std::size_t kRememberedPasswordMaxChars = 1023;
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// The remembered password: empty when none is stored, nothing when the
+// stored one cannot be read. The protected value, when there is one, is the
+// password: one that does not open (sealed for another user or on another
+// computer, or damaged) cannot be read, and never falls back on a scrambled
+// value that an earlier version may have left beside it.
+std::optional<std::string> rememberedPassword(Settings& settings) {
+    std::string sealed;
+    settings.readBytes(kProtectedPasswordValue, sealed);
+    if (!sealed.empty()) {
+        std::string password;
+        Protection* protection = platform().protection;
+        if (!protection || !protection->unprotect(sealed, password)) return std::nullopt;
+        return password;
+    }
+    std::string hex;
+    settings.read(kScrambledPasswordValue, hex);
+    return hex.empty() ? std::string() : unscramblePassword(hex);
 }
 
 }  // namespace
@@ -45,71 +40,76 @@ bool usableCredentials(const std::string& email, const std::string& password) {
     return email.size() >= 6 && password.size() >= 8;
 }
 
-std::string scramblePassword(const std::string& text) {
-    std::string bytes = text.substr(0, std::min<std::size_t>(text.find('\0'), 1023));
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : rc4(bytes)) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-std::string unscramblePassword(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        int high = hexDigit(hex[i]), low = hexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) break;  // the text ends where the digits end
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    std::string text = rc4(bytes);
-    return text.substr(0, text.find('\0'));
-}
-
 bool rememberedLoginFits(const std::string& email, const std::string& password) {
-    return email.size() <= kSettingMaxChars && 2 * password.size() <= kSettingMaxChars;
+    return email.size() <= kSettingMaxChars && password.size() <= kRememberedPasswordMaxChars;
 }
 
 int saveRememberedLogin() {
     Settings* settings = platform().settings;
     if (!settings) return kSettingNoKey;
     // Values that could never be read back are not stored at all, so that
-    // neither half of the login is left behind.
+    // neither half of the login is left behind; nor is a password that cannot
+    // be protected (it is never stored in a weaker form instead).
     if (!rememberedLoginFits(session().email, session().password)) return kSettingNotSet;
-    int result = settings->write("email", session().email);
+    std::string sealed;
+    Protection* protection = platform().protection;
+    if (!protection || !protection->protect(session().password, sealed) || sealed.empty() ||
+        sealed.size() > kSettingMaxBytes)
+        return kSettingNotSet;
+    int result = settings->write(kRememberedEmailValue, session().email);
     if (result != kSettingStored) return result;
-    return settings->write("password", scramblePassword(session().password));
+    result = settings->writeBytes(kProtectedPasswordValue, sealed);
+    // The protected password now stands in for an earlier version's scrambled one.
+    if (result == kSettingStored) settings->remove(kScrambledPasswordValue);
+    return result;
 }
 
 std::string rememberedEmail() {
     std::string email;
-    if (Settings* settings = platform().settings) settings->read("email", email);
+    if (Settings* settings = platform().settings) settings->read(kRememberedEmailValue, email);
     return email;
 }
 
 int forgetRememberedLogin() {
     if (Settings* settings = platform().settings) {
-        settings->remove("email");
-        settings->remove("password");
+        settings->remove(kRememberedEmailValue);
+        settings->remove(kProtectedPasswordValue);
+        settings->remove(kScrambledPasswordValue);
     }
     return 1;
 }
 
 int readRememberedLogin() {
     Settings* settings = platform().settings;
-    std::string email, hex;
-    if (!settings || settings->read("email", email) == 0) return 0;
-    settings->read("password", hex);
+    std::string email;
+    if (!settings || settings->read(kRememberedEmailValue, email) == 0) return 0;
+    const std::optional<std::string> password = rememberedPassword(*settings);
     session().email = email;
-    if (!hex.empty()) session().password = unscramblePassword(hex);
-    if (usableCredentials(session().email, session().password)) {
+    if (password && !password->empty()) session().password = *password;
+    if (password && usableCredentials(session().email, session().password)) {
         session().credentialsAccepted = true;
         return 1;
     }
     session().email.clear();
     session().password.clear();
     return -1;
+}
+
+void upgradeRememberedLogin() {
+    Settings* settings = platform().settings;
+    std::string hex;
+    if (!settings || settings->read(kScrambledPasswordValue, hex) == 0 || hex.empty()) return;
+    std::string sealed;
+    settings->readBytes(kProtectedPasswordValue, sealed);
+    if (!sealed.empty()) {
+        settings->remove(kScrambledPasswordValue);
+        return;
+    }
+    // Only the login the store has just accepted is carried over: a scrambled
+    // value of another login stays as it is until that one is remembered
+    // anew or forgotten.
+    if (rememberedEmail() == session().email && unscramblePassword(hex) == session().password)
+        saveRememberedLogin();
 }
 
 }  // namespace orvane

@@ -56,6 +56,25 @@ public:
     virtual int read(const std::string& name, std::string& value) = 0;
     // Deletes one value; false when the key cannot be opened.
     virtual bool remove(const std::string& name) = 0;
+    // Binary values, for bytes that are no text: written and read whole, as
+    // stored (results as for texts). bytes receives the value only when it is
+    // a binary value of 1 to kSettingMaxBytes bytes; otherwise it is left as
+    // it was.
+    virtual int writeBytes(const std::string& name, const std::string& bytes) = 0;
+    virtual int readBytes(const std::string& name, std::string& bytes) = 0;
+};
+
+// Protection of secrets at rest by the operating system, for the current
+// user: what protect seals, only the same user on the same computer can open
+// again.
+class Protection {
+public:
+    virtual ~Protection() = default;
+    // false when the bytes cannot be protected.
+    virtual bool protect(const std::string& plain, std::string& sealed) = 0;
+    // false when the sealed bytes cannot be opened: sealed for another user
+    // or on another computer, or damaged.
+    virtual bool unprotect(const std::string& sealed, std::string& plain) = 0;
 };
 
 // Local date and time, as the record files and the engine need them.
@@ -246,6 +265,7 @@ public:
 struct Platform {
     Transport* transport = nullptr;
     Settings* settings = nullptr;
+    Protection* protection = nullptr;
     Clock* clock = nullptr;
     Files* files = nullptr;
     Ui* ui = nullptr;

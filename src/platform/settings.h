@@ -1,5 +1,6 @@
-// The user's settings: text values of the key
-// HKEY_CURRENT_USER\Software\Orvane Software\OrvanePurchase\.
+// The user's settings: values of the key
+// HKEY_CURRENT_USER\Software\Orvane Software\OrvanePurchase\, texts and
+// (for bytes that are no text) binary values.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,8 @@ enum SettingWrite : int { kSettingStored = 1, kSettingNotSet = -1, kSettingNoKey
 // A value holds at most 254 characters: a longer one could be stored but
 // never read back.
 inline constexpr std::size_t kSettingMaxChars = 254;
+// A binary value holds at most 2048 bytes (a larger one reads as absent).
+inline constexpr std::size_t kSettingMaxBytes = 2048;
 
 // 1 stored, -1 key open but the value could not be set (or too long to be
 // read back, in which case nothing is written), 0 no key.

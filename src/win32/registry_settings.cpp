@@ -17,9 +17,9 @@ HKEY openKey() {
     return key;
 }
 
-}  // namespace
-
-int RegistrySettings::write(const std::string& name, const std::string& text) {
+// Opens the key, or creates it when missing, and sets one value: 1 stored,
+// -1 not set, 0 no key.
+int setValue(const std::string& name, DWORD type, const std::string& data) {
     HKEY key = openKey();
     if (!key) {
         DWORD disposition = 0;
@@ -27,11 +27,17 @@ int RegistrySettings::write(const std::string& name, const std::string& text) {
                             nullptr, &key, &disposition) != ERROR_SUCCESS)
             return 0;
     }
-    // Stored without a terminating NUL: the value's length is the text's length.
-    LONG rc = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                             static_cast<DWORD>(text.size()));
+    LONG rc = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(data.size()));
     RegCloseKey(key);
     return rc == ERROR_SUCCESS ? 1 : -1;
+}
+
+}  // namespace
+
+int RegistrySettings::write(const std::string& name, const std::string& text) {
+    // Stored without a terminating NUL: the value's length is the text's length.
+    return setValue(name, REG_SZ, text);
 }
 
 int RegistrySettings::read(const std::string& name, std::string& value) {
@@ -58,6 +64,24 @@ bool RegistrySettings::remove(const std::string& name) {
     RegDeleteValueA(key, name.c_str());
     RegCloseKey(key);
     return true;
+}
+
+int RegistrySettings::writeBytes(const std::string& name, const std::string& bytes) {
+    return setValue(name, REG_BINARY, bytes);
+}
+
+int RegistrySettings::readBytes(const std::string& name, std::string& bytes) {
+    HKEY key = openKey();
+    if (!key) return 0;
+    std::string buffer(kSettingMaxBytes, '\0');
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(buffer.size());
+    LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    RegCloseKey(key);
+    // A longer value fails the read (ERROR_MORE_DATA) and reads as absent, as
+    // do an empty one and a value of another type.
+    if (rc == ERROR_SUCCESS && type == REG_BINARY && size > 0) bytes.assign(buffer.data(), size);
+    return 1;
 }
 
 }  // namespace orvane

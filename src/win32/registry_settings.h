@@ -10,6 +10,8 @@ public:
     int write(const std::string& name, const std::string& text) override;
     int read(const std::string& name, std::string& value) override;
     bool remove(const std::string& name) override;
+    int writeBytes(const std::string& name, const std::string& bytes) override;
+    int readBytes(const std::string& name, std::string& bytes) override;
 };
 
 }  // namespace orvane

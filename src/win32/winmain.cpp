@@ -5,6 +5,7 @@
 
 #include "download/job.h"
 #include "platform/window_handles.h"
+#include "win32/dpapi_protection.h"
 #include "win32/main_window_win32.h"
 #include "win32/registry_settings.h"
 #include "win32/win32_files.h"
@@ -16,6 +17,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     using namespace orvane;
     static WinInetTransport transport;
     static RegistrySettings settings;
+    static DpapiProtection protection;
     static Win32Clock clock;
     static Win32Files files;
     static Win32Ui ui;
@@ -23,6 +25,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     Platform& p = platform();
     p.transport = &transport;
     p.settings = &settings;
+    p.protection = &protection;
     p.clock = &clock;
     p.files = &files;
     p.ui = &ui;

@@ -41,8 +41,9 @@ RECORDER = Path(__file__).resolve().parent / "browser-recorder.sh"
 PROGRAM_KEY = r"Software\Orvane Software\OrvanePurchase"
 MAIN_TITLE = "Orvane Tamo-Agent for Tollan Studios (Version 2.0.2.9"
 LOGIN_TITLE = "Log in to your Orvane Acount..."
-# The demo account as the program remembers it ("demopass1" scrambled), for a start without the
-# login dialog.
+# The demo account as an earlier version remembered it ("demopass1" scrambled), for a start without
+# the login dialog. The program still reads this form, and once the store has accepted the login it
+# stores the password protected instead (test_login.py).
 DEMO_LOGIN = {"email": "demo@orvane.test", "password": "A0EE23C26453067580"}
 
 # Bump when the template's make-up changes in a way the cache key does not see.
@@ -835,7 +836,8 @@ class Driver:
         return self.call("press", hwnd, button_id)
 
     def reg_get(self, value, key=PROGRAM_KEY):
-        """{"type": "REG_SZ", "data": ..., "bytes": n, "terminated": bool} or None when missing."""
+        """{"type": "REG_SZ", "data": ..., "bytes": n, "terminated": bool}, {"type": "REG_DWORD", "data": n},
+        {"type": "REG_BINARY", "hex": "..."}, or None when missing."""
         try:
             return self.call("reg-get", key, value)
         except DriverError as e:
@@ -844,6 +846,9 @@ class Driver:
             raise
 
     def reg_set(self, value, data, key=PROGRAM_KEY):
+        """A text as REG_SZ (as the program writes it), an int as REG_DWORD, bytes as REG_BINARY."""
+        if isinstance(data, bytes):
+            return self.call("reg-set-binary", key, value, *([data.hex()] if data else []))
         if isinstance(data, int):
             return self.call("reg-set-dword", key, value, data)
         return self.call("reg-set", key, value, data)

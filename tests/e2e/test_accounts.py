@@ -131,7 +131,7 @@ class AccountTest(WineTestCase):
         self.driver.set_text(account, ids.IDC_ACCOUNT_CURRENT_PASSWORD, "zoepass12")
         self.driver.click(account, ids.IDC_ACCOUNT_AGREE)
         self.wait_for(lambda: self.driver.checked(account, ids.IDC_ACCOUNT_AGREE) == 1, "the terms ticked")
-        remembered = self.driver.reg_get("password")["data"]
+        remembered = self.driver.reg_get("protectedpassword")["hex"]
         self.driver.click(account, ids.IDC_ACCOUNT_SUBMIT)
         self.answer(self.box("Your account was updated..."), IDOK)
         self.driver.wait_gone(account, 10000)
@@ -140,7 +140,7 @@ class AccountTest(WineTestCase):
                          "&City=Abidjan&StateProv=Lagunes&Zipcode=01+BP+77&Email=zoe%40orvane.test"
                          "&Password1=zoepass99&UserName=zoep&Password=zoepass12&Country=C%f4te+d'Ivoire")
         self.greeting(main, "Zoey Park")  # at once, without another login
-        self.wait_for(lambda: (self.driver.reg_get("password") or {}).get("data") not in (None, remembered),
+        self.wait_for(lambda: (self.driver.reg_get("protectedpassword") or {}).get("hex") not in (None, remembered),
                       "the remembered password rewritten")
 
         # The next start logs in with the new password.

@@ -174,21 +174,27 @@ class RegistryHelpersTest(WineTestCase):
         d.reg_set("Folder", "C:\\Caf\u00e9 \"Downloads\"")
         d.reg_set("Empty", "")
         d.reg_set("Count", 7)
+        d.reg_set("Blob", bytes([0, 1, 0xFE, 0xFF]))
+        d.reg_set("EmptyBlob", b"")
         email = d.reg_get("Email")
         self.assertEqual((email["type"], email["data"]), ("REG_SZ", "demo@orvane.test"))
         self.assertEqual(d.reg_get("Folder")["data"], "C:\\Caf\u00e9 \"Downloads\"")
         self.assertEqual(d.reg_get("Empty")["bytes"], 0)
         self.assertEqual(d.reg_get("Count"), {"type": "REG_DWORD", "data": 7})
+        self.assertEqual(d.reg_get("Blob"), {"type": "REG_BINARY", "hex": "0001feff"})
+        self.assertEqual(d.reg_get("EmptyBlob"), {"type": "REG_BINARY", "hex": ""})
         self.assertIsNone(d.reg_get("Missing"))
         self.assertTrue(d.reg_delete("Empty"))
         self.assertFalse(d.reg_delete("Empty"))
-        self.assertEqual(sorted(d.reg_values()), ["Count", "Email", "Folder"])
+        self.assertTrue(d.reg_delete("EmptyBlob"))
+        self.assertEqual(sorted(d.reg_values()), ["Blob", "Count", "Email", "Folder"])
 
         # Once the wineserver has saved the registry, user.reg holds the same values.
         d.close()
         self.prefix.wait_server()
         self.assertEqual(self.prefix.user_reg_values(),
-                         {"Email": "demo@orvane.test", "Folder": "C:\\Caf\u00e9 \"Downloads\"", "Count": 7})
+                         {"Email": "demo@orvane.test", "Folder": "C:\\Caf\u00e9 \"Downloads\"", "Count": 7,
+                          "Blob": bytes([0, 1, 0xFE, 0xFF])})
 
 
 if __name__ == "__main__":

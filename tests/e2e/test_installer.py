@@ -108,7 +108,7 @@ class InstallerTest(WineTestCase):
         self.assertIsNone(self.reg_query(hive, UNINSTALL_KEY), "the uninstall entry is removed")
         # The customer's own things stay.
         self.assertEqual(self.driver.reg_get("email")["data"], DEMO_LOGIN["email"])
-        self.assertEqual(self.driver.reg_get("password")["data"], DEMO_LOGIN["password"])
+        self.assertEqual(self.driver.reg_get("protectedpassword")["type"], "REG_BINARY")
         self.assertEqual(download.read_bytes(), b"a downloaded product")
 
     def closing_message(self):

@@ -7,7 +7,7 @@ import ids
 from harness import DEMO_LOGIN, LOGIN_TITLE, WineTestCase
 from winconst import IDNO, IDOK, IDYES, VK_RETURN
 
-REMEMBERED = DEMO_LOGIN
+REMEMBERED = DEMO_LOGIN  # as an earlier version remembered it: the password scrambled
 OWNED = {"Skyfall Tactics", "Harbor Lights: Northern Isles", "Terrain Atlas HD", "Terrain Atlas: World Data",
          "Palette Picker", "Nebula Engine", "Chronicle Writer 3", "Pixel Studio"}
 INVALID_LOGIN = "We could not log you in with the information provided. Please check your information and try again."
@@ -22,6 +22,24 @@ class LoginTest(WineTestCase):
     def purchase_requests(self):
         return [r for r in self.store.requests(path="/orvanepurchase1.asp")
                 if r["body"].startswith("action=getpurchases")]
+
+    def assert_password_only_protected(self, password, scrambled):
+        """The settings key holds the e-mail as text and the password only as Windows protects it:
+        a binary value whose bytes hold neither the password (ANSI or UTF-16) nor its scrambled
+        form, as digits or as bytes."""
+        self.assertEqual(sorted(self.driver.reg_values()), ["email", "protectedpassword"])
+        sealed = self.driver.reg_get("protectedpassword")
+        self.assertEqual(sealed["type"], "REG_BINARY")
+        blob = bytes.fromhex(sealed["hex"])
+        for form in (password.encode(), password.encode("utf-16-le"), scrambled.encode(), bytes.fromhex(scrambled)):
+            self.assertNotIn(form, blob)
+
+    def restart(self, main):
+        """Exit, then start again with the same settings key."""
+        self.driver.click(main, ids.IDC_EXIT)
+        self.assertEqual(self.driver.wait_exit(15000), 0)
+        self.store.control("/__demo/reset-log", data=b"")
+        self.start_program()
 
     def picture_requests(self):
         return [r for r in self.store.requests(listener="plain")
@@ -63,11 +81,48 @@ class LoginTest(WineTestCase):
         self.assertTrue(self.driver.enabled(main, ids.IDC_LOGOUT))
         self.screenshot("welcome", hwnd=main)
 
-        email = self.driver.reg_get("email")
-        password = self.driver.reg_get("password")
-        self.assertEqual(email["data"], "demo@orvane.test")
-        self.assertEqual(password["data"], REMEMBERED["password"])
-        self.assertRegex(password["data"], r"^[0-9A-F]+$")
+        self.assertEqual(self.driver.reg_get("email")["data"], "demo@orvane.test")
+        self.assert_password_only_protected("demopass1", REMEMBERED["password"])
+
+    def test_a_login_an_earlier_version_remembered_is_stored_protected_and_the_next_start_uses_it(self):
+        main, passed = self.open_main_window(settings=REMEMBERED)
+        self.assertEqual(passed, [])
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER) == "Welcome Dana Morgan",
+                      "the welcome header")
+        self.assertEqual(self.driver.reg_get("email")["data"], "demo@orvane.test")  # as it was
+        self.assert_password_only_protected("demopass1", REMEMBERED["password"])
+
+        self.restart(main)
+        main = self.wait_main_window()
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER) == "Welcome Dana Morgan",
+                      "the welcome header")
+        self.assertNotIn(LOGIN_TITLE, [w["title"] for w in self.driver.windows()])
+        self.assertIn("&email=demo@orvane.test&password=demopass1&", self.purchase_requests()[0]["body"])
+        self.screenshot("from-protected", hwnd=main)
+
+    def test_a_protected_password_that_does_not_open_asks_for_the_login(self):
+        # Bytes that are no protection of this user's (as from another user or computer, or damaged),
+        # with the scrambled form of an earlier version beside them: no login, no message, the
+        # login dialog.
+        damaged = bytes.fromhex("01000000") + bytes(range(200))
+        self.start_program(settings={**REMEMBERED, "protectedpassword": damaged})
+        login = self.driver.wait_window(LOGIN_TITLE, 30000)
+        self.assertEqual([w["title"] for w in self.driver.windows() if w["pid"] == self.program_pid], [LOGIN_TITLE])
+        self.assertEqual(self.driver.text(login, ids.IDC_LOGIN_EMAIL), "")
+        self.assertEqual(self.driver.text(login, ids.IDC_LOGIN_PASSWORD), "")
+        self.assertEqual(self.purchase_requests(), [])
+
+        # Logging in stores the login afresh.
+        self.driver.set_text(login, ids.IDC_LOGIN_EMAIL, "demo@orvane.test")
+        self.driver.set_text(login, ids.IDC_LOGIN_PASSWORD, "demopass1")
+        self.screenshot("login-dialog", hwnd=login)
+        self.driver.click(login, ids.IDC_LOGIN_OK)
+        self.driver.wait_gone(login, 15000)
+        main = self.wait_main_window()
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER) == "Welcome Dana Morgan",
+                      "the welcome header")
+        self.assert_password_only_protected("demopass1", REMEMBERED["password"])
+        self.assertNotEqual(bytes.fromhex(self.driver.reg_get("protectedpassword")["hex"]), damaged)
 
     def test_restart_logs_in_from_the_remembered_login_without_the_dialog(self):
         main, passed = self.open_main_window(settings=REMEMBERED)
@@ -115,8 +170,7 @@ class LoginTest(WineTestCase):
         login = self.driver.wait_window(LOGIN_TITLE, 15000)
         self.assertEqual(self.driver.text(main, ids.IDC_LOGIN_HEADER),
                          "You are not logged in. Please select the Login button.")
-        self.assertIsNone(self.driver.reg_get("email"))
-        self.assertIsNone(self.driver.reg_get("password"))
+        self.assertEqual(self.driver.reg_values(), [], "the e-mail and the password in every form are gone")
         self.screenshot("after-logout", hwnd=login)
 
         self.driver.click(login, ids.IDC_LOGIN_CANCEL)

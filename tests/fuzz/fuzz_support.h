@@ -84,6 +84,8 @@ public:
     using AgentTest::clock;
     using AgentTest::files;
     using AgentTest::listProduct;
+    using AgentTest::protection;
+    using AgentTest::remember;
     using AgentTest::settings;
     using AgentTest::transport;
     using AgentTest::ui;

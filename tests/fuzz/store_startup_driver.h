@@ -45,8 +45,7 @@ inline std::string catalogueOfPurchases() {
 
 // Answers the purchases and catalogue requests, and pictures; nothing else.
 inline void serveStore(Ports& ports, const std::string& purchases, const std::string& catalogue) {
-    ports.settings.values["email"] = "demo@orvane.test";
-    ports.settings.values["password"] = scramblePassword("demopass1");
+    ports.remember("demo@orvane.test", "demopass1");
     ports.transport.responder = [purchases, catalogue](const test::FakeTransport::Request& r) -> std::string {
         if (startsWith(r.body, "action=getpurchases")) return purchases;
         if (startsWith(r.body, "action=catalog")) return catalogue;

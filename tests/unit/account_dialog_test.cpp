@@ -259,8 +259,7 @@ TEST_F(AccountDialogTest, DetailsThatCannotBeReadCloseTheDialogWithTheConnection
 // A remembered login that the store refuses leaves the accepted flag set but
 // the credentials empty: the create link must still offer a new account.
 TEST_F(AccountDialogTest, ARefusedRememberedLoginStillLetsANewCustomerCreateAnAccount) {
-    settings.values["email"] = "gone@orvane.test";
-    settings.values["password"] = scramblePassword("oldpass12");
+    remember("gone@orvane.test", "oldpass12");
     ASSERT_EQ(readRememberedLogin(), 1);
     ui.boxAnswers = {kIdNo};  // not remembered
     verificationPresses(kEsc);
@@ -301,7 +300,7 @@ TEST_F(AccountDialogTest, EveryTypedCharacterReachesTheStore) {
     EXPECT_EQ(formValue(sent("new")[0].body, "Password1"), password);
     EXPECT_EQ(session().email, email);
     EXPECT_EQ(session().password, password);
-    EXPECT_EQ(settings.values["password"], scramblePassword(password));
+    EXPECT_EQ(settings.binary["protectedpassword"], sealed(password));
 }
 
 TEST_F(AccountDialogTest, ACreatedAccountIsRememberedVerifiedAndLoggedIn) {
@@ -329,8 +328,8 @@ TEST_F(AccountDialogTest, ACreatedAccountIsRememberedVerifiedAndLoggedIn) {
     EXPECT_EQ(question->caption, "Account Created...");
     EXPECT_EQ(question->style, 0x4u);
     EXPECT_EQ(question->owner, d);
-    EXPECT_EQ(settings.values["email"], "zoe@orvane.test");
-    EXPECT_EQ(settings.values["password"], scramblePassword("zoepass12"));
+    EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"email", "zoe@orvane.test"}}));
+    EXPECT_EQ(settings.binary, (std::map<std::string, std::string>{{"protectedpassword", sealed("zoepass12")}}));
     ASSERT_EQ(ui.dialogs.size(), 2u);
     EXPECT_EQ(ui.dialogs[1].templateId, IDD_VERIFICATION);
     EXPECT_EQ(ui.dialogs[1].owner, FakeUi::kMain);  // the account dialog's owner, kept in dialogParent
@@ -348,7 +347,7 @@ TEST_F(AccountDialogTest, ACreatedAccountIsRememberedVerifiedAndLoggedIn) {
         return 0;
     };
     EXPECT_EQ(openAccountDialog(0), 1);
-    EXPECT_TRUE(settings.values.empty());
+    EXPECT_TRUE(settings.empty());
     EXPECT_EQ(session().email, "yan@orvane.test");
 }
 
@@ -448,13 +447,16 @@ TEST_F(AccountDialogTest, ChecksBeforeSendingTellTheCustomerAndSendNothing) {
 }
 
 // After an update the header greets the new name at once, and a remembered
-// login of this account holds the new e-mail and password for the next start.
+// login of this account holds the new e-mail and password for the next start
+// (protected, also when an earlier version remembered it).
 TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
     struct Case {
         const char* what;
         std::string rememberedEmail;  // empty: nothing remembered
         bool rewritten;
+        bool scrambled = false;  // remembered by an earlier version
     } cases[] = {{"remembered", "DEMO@orvane.test", true},
+                 {"remembered by an earlier version", "demo@orvane.test", true, true},
                  {"another account remembered", "other@orvane.test", false},
                  {"nothing remembered", "", false}};
     for (const Case& c : cases) {
@@ -462,10 +464,11 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
         accounts.erase("dara@orvane.test");
         accounts["demo@orvane.test"] = {"demopass1", "Dana", "Morgan", "1400 Harbor Way", "Portland", "Oregon",
                                         "97201", "United States", "danam", true};
-        if (!c.rememberedEmail.empty()) {
-            settings.values["email"] = c.rememberedEmail;
-            settings.values["password"] = scramblePassword("demopass1");
-        }
+        if (c.scrambled)
+            rememberScrambled(c.rememberedEmail, "demopass1");
+        else if (!c.rememberedEmail.empty())
+            remember(c.rememberedEmail, "demopass1");
+        const FakeSettings before = settings;
         holdLogin("demo@orvane.test", "demopass1");
         session().loggedIn = true;
         session().userName = "Dana Morgan";
@@ -494,13 +497,13 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
         EXPECT_EQ(session().email, "dara@orvane.test");
         EXPECT_EQ(session().password, "newsecret9");
         if (c.rewritten) {
-            EXPECT_EQ(settings.values["email"], "dara@orvane.test");
-            EXPECT_EQ(settings.values["password"], scramblePassword("newsecret9"));
-        } else if (!c.rememberedEmail.empty()) {
-            EXPECT_EQ(settings.values["email"], c.rememberedEmail) << c.what;
-            EXPECT_EQ(settings.values["password"], scramblePassword("demopass1")) << c.what;
+            EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"email", "dara@orvane.test"}})) << c.what;
+            EXPECT_EQ(settings.binary,
+                      (std::map<std::string, std::string>{{"protectedpassword", sealed("newsecret9")}}))
+                << c.what;
         } else {
-            EXPECT_TRUE(settings.values.empty()) << c.what;
+            EXPECT_EQ(settings.values, before.values) << c.what;
+            EXPECT_EQ(settings.binary, before.binary) << c.what;
         }
     }
 }

@@ -62,8 +62,7 @@ protected:
             return {};
         };
         ui.onListItemChanged = [](Window, int id) { mainWindowNotify(id, kLvnItemChanged); };
-        settings.values["email"] = "demo@orvane.test";
-        settings.values["password"] = scramblePassword("demopass1");
+        remember("demo@orvane.test", "demopass1");
         mirror.file = std::string(1000, 'z');
         clock.time = {2024, 3, 5, 2, 14, 7, 9};
         runStoreStartup();

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "account/remembered_login.h"
+#include "account/scrambled_password.h"
+#include "platform/settings.h"
+
 namespace orvane::test {
 
 std::string FakeTransport::pathOf(const std::string& url) {
@@ -87,6 +91,7 @@ int FakeSettings::write(const std::string& name, const std::string& text) {
     if (!keyExists && !creatable) return 0;
     keyExists = true;
     if (!writable) return -1;
+    binary.erase(name);
     values[name] = text;
     return 1;
 }
@@ -101,6 +106,49 @@ int FakeSettings::read(const std::string& name, std::string& value) {
 bool FakeSettings::remove(const std::string& name) {
     if (!keyExists) return false;
     values.erase(name);
+    binary.erase(name);
+    return true;
+}
+
+int FakeSettings::writeBytes(const std::string& name, const std::string& bytes) {
+    if (!keyExists && !creatable) return 0;
+    keyExists = true;
+    if (!writable) return -1;
+    values.erase(name);
+    binary[name] = bytes;
+    return 1;
+}
+
+int FakeSettings::readBytes(const std::string& name, std::string& bytes) {
+    if (!keyExists) return 0;
+    auto it = binary.find(name);
+    if (it != binary.end() && !it->second.empty() && it->second.size() <= kSettingMaxBytes) bytes = it->second;
+    return 1;
+}
+
+std::string FakeProtection::seal(const std::string& user, const std::string& secret) {
+    std::string sealed = "sealed:" + user + ":";
+    unsigned char sum = 0;
+    for (char c : secret) {
+        sealed += static_cast<char>(c ^ 0x5A);
+        sum = static_cast<unsigned char>(sum + static_cast<unsigned char>(c));
+    }
+    return sealed + static_cast<char>(sum);
+}
+
+bool FakeProtection::protect(const std::string& plain, std::string& sealed) {
+    if (!available) return false;
+    sealed = seal(user, plain);
+    return true;
+}
+
+bool FakeProtection::unprotect(const std::string& sealed, std::string& plain) {
+    const std::string head = "sealed:" + user + ":";
+    if (sealed.size() <= head.size() || sealed.compare(0, head.size(), head) != 0) return false;
+    std::string secret;
+    for (std::size_t i = head.size(); i + 1 < sealed.size(); ++i) secret += static_cast<char>(sealed[i] ^ 0x5A);
+    if (seal(user, secret) != sealed) return false;
+    plain = secret;
     return true;
 }
 
@@ -335,6 +383,7 @@ void AgentTest::SetUp() {
     p.transport = &transport;
     transport.ui = &ui;
     p.settings = &settings;
+    p.protection = &protection;
     p.clock = &clock;
     p.files = &files;
     p.ui = &ui;
@@ -352,6 +401,16 @@ void AgentTest::deliverPosted() {
 void AgentTest::TearDown() {
     resetAgentState();
     platform() = Platform{};
+}
+
+void AgentTest::remember(const std::string& email, const std::string& password) {
+    settings.values[kRememberedEmailValue] = email;
+    settings.binary[kProtectedPasswordValue] = sealed(password);
+}
+
+void AgentTest::rememberScrambled(const std::string& email, const std::string& password) {
+    settings.values[kRememberedEmailValue] = email;
+    settings.values[kScrambledPasswordValue] = scramblePassword(password);
 }
 
 void AgentTest::makeStoreReady() {

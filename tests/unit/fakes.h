@@ -64,7 +64,8 @@ private:
 
 class FakeSettings : public Settings {
 public:
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::string> values;  // text values
+    std::map<std::string, std::string> binary;  // binary values (a name is in one map at most)
     bool keyExists = true;   // false: as on a first start, until a write creates it
     bool writable = true;    // false: every write fails with -1
     bool creatable = true;   // false: a missing key can be neither opened nor created (writes give 0)
@@ -72,6 +73,23 @@ public:
     int write(const std::string& name, const std::string& text) override;
     int read(const std::string& name, std::string& value) override;
     bool remove(const std::string& name) override;
+    int writeBytes(const std::string& name, const std::string& bytes) override;
+    int readBytes(const std::string& name, std::string& bytes) override;
+    bool empty() const { return values.empty() && binary.empty(); }
+};
+
+// Seals reversibly, so that a test can make and check a sealed value:
+// "sealed:" + the user + ":" + each byte of the secret turned (XOR 0x5A) +
+// a check byte (the sum of the secret's bytes). Opening fails for another
+// user's seal and for a damaged one, as with Windows.
+class FakeProtection : public Protection {
+public:
+    std::string user = "dana";  // whose seals this one opens
+    bool available = true;      // false: protecting fails
+
+    static std::string seal(const std::string& user, const std::string& secret);
+    bool protect(const std::string& plain, std::string& sealed) override;
+    bool unprotect(const std::string& sealed, std::string& plain) override;
 };
 
 class FakeClock : public Clock {
@@ -258,6 +276,7 @@ class AgentTest : public ::testing::Test {
 protected:
     FakeTransport transport;
     FakeSettings settings;
+    FakeProtection protection;
     FakeClock clock;
     FakeFiles files;
     FakeUi ui;
@@ -268,6 +287,13 @@ protected:
     // Hands the main window its own messages posted so far (a picture that
     // arrived, the notification check), in order, as its message loop would.
     void deliverPosted();
+    // A login remembered as the program stores it: the e-mail, and the
+    // password sealed by the fake protection.
+    void remember(const std::string& email, const std::string& password);
+    // A login remembered by an earlier version: the password scrambled.
+    void rememberScrambled(const std::string& email, const std::string& password);
+    // The password as the fake protection seals it.
+    std::string sealed(const std::string& password) const { return FakeProtection::seal(protection.user, password); }
     // A listed product, in the raw catalogue and in the list copy (summary
     // "About " + name, a support page of its own); returns its index.
     static int listProduct(const std::string& id, const std::string& name, const std::string& price,
@@ -277,6 +303,7 @@ protected:
     void restart() {
         transport = FakeTransport{};
         settings = FakeSettings{};
+        protection = FakeProtection{};
         files = FakeFiles{};
         ui = FakeUi{};
         SetUp();

@@ -1,6 +1,7 @@
 #include "account/purchases.h"
 
 #include "account/remembered_login.h"
+#include "account/scrambled_password.h"
 #include "fakes.h"
 
 namespace orvane::test {
@@ -94,15 +95,42 @@ TEST_F(PurchasesTest, EmptyAccountTakesNameTaxAndVerifiedFromTheReply) {
     EXPECT_EQ(session().accountVerified, 1);
 }
 
-TEST_F(PurchasesTest, RejectionForgetsTheRememberedLoginAndTheHeldCredentials) {
-    settings.values["email"] = "demo@orvane.test";
-    settings.values["password"] = scramblePassword("demopass1");
+TEST_F(PurchasesTest, RejectionForgetsTheRememberedLoginInEveryFormAndTheHeldCredentials) {
+    remember("demo@orvane.test", "demopass1");
+    settings.values["password"] = scramblePassword("demopass1");  // an earlier version's, left beside it
     transport.reply("/orvanepurchase1.asp", "Error:1");
     EXPECT_EQ(fetchPurchases(), -3);
-    EXPECT_EQ(settings.values.count("email"), 0u);
-    EXPECT_EQ(settings.values.count("password"), 0u);
+    EXPECT_TRUE(settings.empty());
     EXPECT_EQ(session().email, "");
     EXPECT_EQ(session().password, "");
+}
+
+// Every answer that logs the customer in carries a login remembered by an
+// earlier version over into the protected form; other answers leave it.
+TEST_F(PurchasesTest, ALoginTheStoreAcceptsIsRememberedProtectedFromThenOn) {
+    const struct {
+        const char* reply;
+        bool loggedIn;
+    } cases[] = {
+        {"success*Dana Demo*x*0.07*1", true},
+        {"Error: 2*Erin Empty*x*0.0700*1", true},
+        {"success*", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        restart();  // the store ready, demo@orvane.test / demopass1 held
+        rememberScrambled("demo@orvane.test", "demopass1");
+        transport.reply("/orvanepurchase1.asp", c.reply);
+        fetchPurchases();
+        EXPECT_EQ(session().loggedIn, c.loggedIn) << c.reply;
+        if (c.loggedIn) {
+            EXPECT_EQ(settings.values.count("password"), 0u) << c.reply;
+            EXPECT_EQ(settings.binary["protectedpassword"], sealed("demopass1")) << c.reply;
+        } else {
+            EXPECT_EQ(settings.values["password"], scramblePassword("demopass1")) << c.reply;
+            EXPECT_TRUE(settings.binary.empty()) << c.reply;
+        }
+    }
 }
 
 TEST_F(PurchasesTest, RefusalsSendNothing) {
@@ -142,64 +170,6 @@ TEST_F(PurchasesTest, TheOwnershipIndexAnswersAsTheLookup) {
             EXPECT_EQ(index.lookup(id), lookupPurchase(id, out)) << id << " logged in " << loggedIn;
         }
     }
-}
-
-TEST(RememberedPassword, ScramblesToUpperCaseHexAndBack) {
-    std::string hex = scramblePassword("demopass");
-    EXPECT_EQ(hex.size(), 16u);
-    EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    EXPECT_EQ(unscramblePassword(hex), "demopass");
-    EXPECT_EQ(scramblePassword("abc").size(), 6u);
-    EXPECT_EQ(unscramblePassword(scramblePassword("abc")), "abc");
-    std::string lower = hex;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(unscramblePassword(lower), "demopass");
-    EXPECT_EQ(unscramblePassword(hex + "7"), "demopass");  // a lone digit at the end is ignored
-}
-
-TEST(RememberedPassword, IsRc4UnderTheFixedKey) {
-    // Reference value computed independently with a textbook RC4.
-    EXPECT_EQ(scramblePassword("demopass1"), "A0EE23C26453067580");
-}
-
-class RememberedLoginTest : public AgentTest {};
-
-TEST_F(RememberedLoginTest, SaveReadAndForget) {
-    session().email = "demo@orvane.test";
-    session().password = "demopass1";
-    EXPECT_EQ(saveRememberedLogin(), 1);
-    EXPECT_EQ(settings.values["email"], "demo@orvane.test");
-    EXPECT_EQ(settings.values["password"], scramblePassword("demopass1"));
-    session().email.clear();
-    session().password.clear();
-    EXPECT_EQ(readRememberedLogin(), 1);
-    EXPECT_EQ(session().password, "demopass1");
-    EXPECT_TRUE(session().credentialsAccepted);
-    EXPECT_EQ(forgetRememberedLogin(), 1);
-    EXPECT_EQ(forgetRememberedLogin(), 1);  // nothing left to delete: still 1
-    EXPECT_TRUE(settings.values.empty());
-}
-
-TEST_F(RememberedLoginTest, ShortValuesAreDiscarded) {
-    struct Case {
-        std::string email, password;
-    } cases[] = {{"a@b.c", "demopass1"}, {"demo@orvane.test", "seven77"}, {"", ""}};
-    for (const Case& c : cases) {
-        settings.values = {{"email", c.email}, {"password", scramblePassword(c.password)}};
-        session().email = "held@orvane.test";
-        EXPECT_EQ(readRememberedLogin(), -1) << c.email;
-        EXPECT_EQ(session().email, "");
-        EXPECT_EQ(session().password, "");
-    }
-}
-
-TEST_F(RememberedLoginTest, NoKeyNoCredentials) {
-    settings.keyExists = false;
-    EXPECT_EQ(readRememberedLogin(), 0);
-    settings.writable = false;
-    session().email = "demo@orvane.test";
-    session().password = "demopass1";
-    EXPECT_EQ(saveRememberedLogin(), -1);
 }
 
 }  // namespace orvane::test

@@ -56,11 +56,6 @@ protected:
         ui.onListItemChanged = [](Window, int id) { mainWindowNotify(id, kLvnItemChanged); };
     }
 
-    void remember(const std::string& email, const std::string& password) {
-        settings.values["email"] = email;
-        settings.values["password"] = scramblePassword(password);
-    }
-
     // The login dialog answered by typing credentials and pressing Login.
     void loginDialogTypes(const std::string& email, const std::string& password) {
         ui.dialogScripts[IDD_LOGIN] = [this, email, password](Window d, DialogLogic& logic) {
@@ -201,13 +196,24 @@ TEST_F(StoreTest, RememberedLoginLogsInWithoutTheDialog) {
     EXPECT_EQ(column(0), (std::vector<std::string>{"* Owned One", "Puzzle Box"}));
 }
 
-TEST_F(StoreTest, ShortRememberedValuesOpenTheLoginDialog) {
+// Remembered values that are too short, or a protected password that does not
+// open (sealed for another user, or damaged), are no credentials: the login
+// dialog, and no message of its own.
+TEST_F(StoreTest, UnusableRememberedValuesOpenTheLoginDialog) {
     rows = {row("p1", "Puzzle Box")};
     struct Case {
         std::string email, password;
-    } cases[] = {{"a@b.c", "demopass1"}, {"demo@orvane.test", "demopa1"}};
+        std::string sealedFor = "dana";
+        bool damaged = false;
+    } cases[] = {{"a@b.c", "demopass1"},
+                 {"demo@orvane.test", "demopa1"},
+                 {"demo@orvane.test", "demopass1", "alex"},
+                 {"demo@orvane.test", "demopass1", "dana", true}};
     for (const Case& c : cases) {
         remember(c.email, c.password);
+        std::string& stored = settings.binary["protectedpassword"];
+        stored = FakeProtection::seal(c.sealedFor, c.password);
+        if (c.damaged) stored.back() ^= 1;
         ui.dialogs.clear();
         ui.boxes.clear();
         loginDialogCancels();
@@ -215,38 +221,59 @@ TEST_F(StoreTest, ShortRememberedValuesOpenTheLoginDialog) {
         ASSERT_EQ(ui.dialogs.size(), 1u) << c.email;
         EXPECT_EQ(ui.dialogs[0].templateId, IDD_LOGIN);
         EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "You are not logged in.");
+        ASSERT_EQ(ui.boxes.size(), 1u) << "only the one that follows Cancel";
         EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 1);
+        EXPECT_EQ(session().password, "") << "no password held";
         for (const auto& r : transport.requests) EXPECT_FALSE(startsWith(r.body, "action=getpurchases"));
     }
 }
 
-// A login whose password (127 characters at most, as 254 hexadecimal digits)
-// or e-mail could never be read back is not stored; the customer is told why
-// and stays logged in for this run.
-TEST_F(StoreTest, ALoginTooLongToRememberIsNotStoredAndTheCustomerIsTold) {
+// A login remembered by an earlier version logs in; from then on only the
+// protected form is stored, and the next start logs in from it.
+TEST_F(StoreTest, ALoginRememberedByAnEarlierVersionIsStoredProtectedAfterItLogsIn) {
+    rows = {row("own1", "Owned One")};
+    rememberScrambled("demo@orvane.test", "demopass1");
+    runStoreStartup();
+    EXPECT_TRUE(ui.dialogs.empty());
+    EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
+    EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"email", "demo@orvane.test"}}));
+    EXPECT_EQ(settings.binary, (std::map<std::string, std::string>{{"protectedpassword", sealed("demopass1")}}));
+
+    const FakeSettings stored = settings;
+    restart();
+    settings = stored;
+    runStoreStartup();
+    EXPECT_TRUE(ui.dialogs.empty());
+    EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
+    EXPECT_EQ(purchasesRequests(), 1);
+}
+
+// A login that cannot be remembered (here: the password cannot be protected)
+// stores nothing; the customer is told, in plain words, and stays logged in
+// for this run. The longest password the dialog takes is remembered.
+TEST_F(StoreTest, ALoginThatCannotBeRememberedIsNotStoredAndTheCustomerIsTold) {
     rows = {row("own1", "Owned One")};
     auto store = transport.responder;
     transport.responder = [store](const FakeTransport::Request& r) -> std::string {
         if (startsWith(r.body, "action=getpurchases")) return "success*Lee Long*x*0.07*1";
         return store(r);
     };
-    for (std::size_t length : {127u, 128u}) {
+    for (bool protectable : {true, false}) {
         restartKeepingResponder();
-        loginDialogTypes("long@orvane.test", std::string(length, 'p'));
+        protection.available = protectable;
+        loginDialogTypes("long@orvane.test", std::string(149, 'p'));
         runStoreStartup();
-        EXPECT_TRUE(session().loggedIn) << length;
-        if (length == 127) {
-            EXPECT_EQ(settings.values["password"].size(), 254u);
-            std::string hex;
-            settings.read("password", hex);
-            EXPECT_EQ(unscramblePassword(hex), std::string(127, 'p')) << "it reads back";
+        EXPECT_TRUE(session().loggedIn) << protectable;
+        if (protectable) {
+            EXPECT_EQ(settings.binary["protectedpassword"], sealed(std::string(149, 'p')));
             EXPECT_TRUE(ui.boxes.empty());
         } else {
-            EXPECT_EQ(settings.values.count("password"), 0u) << "nothing that cannot be read back";
-            EXPECT_EQ(settings.values.count("email"), 0u) << "nor half of the login";
+            EXPECT_TRUE(settings.empty()) << "neither half of the login";
             ASSERT_EQ(ui.boxes.size(), 1u);
             EXPECT_EQ(ui.boxes[0].caption, "Stay Logged In");
-            EXPECT_NE(ui.boxes[0].text.find("at most 127"), std::string::npos);
+            EXPECT_EQ(ui.boxes[0].text,
+                      "You are logged in, but this login cannot be remembered on this computer. You will be asked "
+                      "to log in at the next start.");
         }
     }
 }
@@ -266,8 +293,8 @@ TEST_F(StoreTest, LoginDialogWithStayLoggedInRemembersThePassword) {
     loginDialogTypes("demo@orvane.test", "demopass1");
     runStoreStartup();
     EXPECT_TRUE(session().loggedIn);
-    EXPECT_EQ(settings.values["email"], "demo@orvane.test");
-    EXPECT_EQ(settings.values["password"], scramblePassword("demopass1"));
+    EXPECT_EQ(settings.values, (std::map<std::string, std::string>{{"email", "demo@orvane.test"}}));
+    EXPECT_EQ(settings.binary["protectedpassword"], sealed("demopass1"));
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
     EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 0);
 }
@@ -277,8 +304,7 @@ TEST_F(StoreTest, ARejectedRememberedLoginIsForgotten) {
     remember("demo@orvane.test", "wrongpass1");
     loginDialogCancels();
     runStoreStartup();
-    EXPECT_EQ(settings.values.count("email"), 0u);
-    EXPECT_EQ(settings.values.count("password"), 0u);
+    EXPECT_TRUE(settings.empty());
     EXPECT_EQ(ui.dialogs.size(), 1u);
     EXPECT_FALSE(session().loggedIn);
 }
@@ -330,7 +356,7 @@ TEST_F(StoreTest, ANetworkFailureAtStartKeepsTheCredentialsAndOpensNoDialog) {
     EXPECT_TRUE(ui.dialogs.empty());
     EXPECT_EQ(session().email, "demo@orvane.test");
     EXPECT_EQ(session().password, "demopass1");
-    EXPECT_EQ(settings.values.count("password"), 1u);
+    EXPECT_EQ(settings.binary.count("protectedpassword"), 1u);
     EXPECT_FALSE(session().loggedIn);
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "You are not logged in.");
     EXPECT_EQ(ui.boxCount(kStoreUnreachable), 1);
@@ -342,7 +368,7 @@ TEST_F(StoreTest, ANetworkFailureAtStartKeepsTheCredentialsAndOpensNoDialog) {
     EXPECT_EQ(ui.boxCount(kStoreUnreachable), 2);
     EXPECT_EQ(ui.boxCount("Error: Could not login with the information entered."), 0);
     EXPECT_TRUE(ui.dialogs.empty());
-    EXPECT_EQ(settings.values.count("password"), 1u);
+    EXPECT_EQ(settings.binary.count("protectedpassword"), 1u);
 
     // A store that answers with nothing is another matter: it did answer.
     restart();
@@ -350,7 +376,7 @@ TEST_F(StoreTest, ANetworkFailureAtStartKeepsTheCredentialsAndOpensNoDialog) {
     networkDown = true;
     runStoreStartup();
     EXPECT_EQ(ui.boxCount(kCouldNotLogIn), 1);
-    EXPECT_EQ(settings.values.count("password"), 1u);
+    EXPECT_EQ(settings.binary.count("protectedpassword"), 1u);
 }
 
 TEST_F(StoreTest, TheLoginDialogSaysWhenTheStoreCannotBeReached) {
@@ -601,7 +627,7 @@ TEST_F(StoreTest, LogoutAnsweredNoChangesNothingYesLogsOut) {
     mainWindowCommand(IDC_LOGOUT, kBnClicked);
     EXPECT_TRUE(session().loggedIn);
     EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), "Welcome Dana Demo");
-    EXPECT_EQ(settings.values.count("password"), 1u);
+    EXPECT_EQ(settings.binary.count("protectedpassword"), 1u);
     EXPECT_EQ(transport.requests.size(), requests);
     EXPECT_EQ(ui.boxes.back().caption, "Logout Confirmation");
     EXPECT_EQ(ui.boxes.back().style, 4u);
@@ -616,7 +642,7 @@ TEST_F(StoreTest, LogoutAnsweredNoChangesNothingYesLogsOut) {
     commerce().cart[0].productId = "p1";
     mainWindowCommand(IDC_LOGOUT, kBnClicked);
     EXPECT_FALSE(session().loggedIn);
-    EXPECT_EQ(settings.values.count("email"), 0u);
+    EXPECT_TRUE(settings.empty());
     EXPECT_EQ(commerce().cart[0].productId, "");
     EXPECT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(column(0), (std::vector<std::string>{"Owned One", "Puzzle Box"}));
