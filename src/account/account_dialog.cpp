@@ -8,6 +8,7 @@
 #include "account/session.h"
 #include "account/verification_dialog.h"
 #include "account_dialog_ids.h"
+#include "base/display_text.h"
 #include "base/text.h"
 #include "net/store_request.h"
 #include "platform/message_box_styles.h"
@@ -94,7 +95,7 @@ void AccountDialog::onInit(Window dialog) {
 // 0, or -2 when the details cannot be read.
 int AccountDialog::loadAccountView(Window dialog) {
     Ui& ui = *platform().ui;
-    ui.setText(dialog, IDC_ACCOUNT_TERMS, postToStore("/orvaneterms.asp", ""));
+    ui.setText(dialog, IDC_ACCOUNT_TERMS, displayText(postToStore("/orvaneterms.asp", ""), kScrollingText));
     if (mode_ != AccountMode::Edit) return 0;
 
     AccountView view;
@@ -161,7 +162,7 @@ void AccountDialog::submit(Window dialog) {
     }
     switch (classifyAccountReply(reply)) {
     case AccountReply::Refused:
-        tell(dialog, reply, nullptr);
+        tell(dialog, displayText(reply), nullptr);
         return;
     case AccountReply::Unknown:
         tell(dialog, kUnspecifiedAccountError, nullptr);

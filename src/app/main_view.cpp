@@ -7,6 +7,7 @@
 #include "main_window_ids.h"
 #include "app/panel_mode.h"
 #include "app/window_state.h"
+#include "base/display_text.h"
 #include "base/text.h"
 #include "catalog/catalog_state.h"
 #include "catalog/detail_panel.h"
@@ -59,9 +60,9 @@ LoginOutcome refreshLogin() {
     const int result = loginFlow(LoginMode::Login, s.loginEmail);
     bool greeted = false;
     if (s.loggedIn) {
-        s.welcomeName = cutTo(s.userName, 149);
+        s.welcomeName = cutTo(s.userName, kWelcomeNameChars);
         if (!s.welcomeName.empty()) {
-            ui().setText(mainWin(), IDC_LOGIN_HEADER, "Welcome " + s.welcomeName);
+            ui().setText(mainWin(), IDC_LOGIN_HEADER, welcomeHeader(s.welcomeName));
             s.welcomeShown = true;
             greeted = true;
         }
@@ -70,6 +71,10 @@ LoginOutcome refreshLogin() {
     applyButtons();
     if (greeted) return LoginOutcome::Greeted;
     return result == kPurchasesUnreachable ? LoginOutcome::StoreUnreachable : LoginOutcome::NotLoggedIn;
+}
+
+std::string welcomeHeader(const std::string& welcomeName) {
+    return "Welcome " + displayText(welcomeName, {kWelcomeNameChars, 1});
 }
 
 void showStatusLine() {

@@ -17,6 +17,9 @@ void applyDownloadButtons();
 // header.
 enum class LoginOutcome { Greeted, NotLoggedIn, StoreUnreachable };
 LoginOutcome refreshLogin();
+// The header's greeting of a welcome name (the store's name of the account,
+// at most 149 characters): one drawable line.
+std::string welcomeHeader(const std::string& welcomeName);
 
 // Rebuilds the list for a category filter, adds new categories to the box,
 // and shows the first row in the detail panel.

@@ -82,8 +82,8 @@ void logout() {
 void editAccount() {
     std::string unused;
     loginFlow(LoginMode::Account, unused);
-    session().welcomeName = cutTo(session().userName, 149);
-    if (!session().userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, cutTo("Welcome " + session().welcomeName, 249));
+    session().welcomeName = cutTo(session().userName, kWelcomeNameChars);
+    if (!session().userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, welcomeHeader(session().welcomeName));
 }
 
 void chooseDownloadFolder() {

@@ -22,7 +22,7 @@ bool isDeviceName(const std::string& name) {
 }  // namespace
 
 bool isSafeFileName(const std::string& name) {
-    if (name.empty() || name.size() > 255) return false;
+    if (name.empty() || name.size() > kMaxFileNameChars) return false;
     for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7f) return false;
         switch (c) {

@@ -2,11 +2,14 @@
 // only a plain name of that folder may pass.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace orvane {
 
-// True for a plain file name: at most 255 characters, no path separator,
+inline constexpr std::size_t kMaxFileNameChars = 255;
+
+// True for a plain file name: at most kMaxFileNameChars characters, no path separator,
 // drive or stream colon, not "..", no control character or character that
 // Windows does not allow in a name, no trailing dot or blank, and not a
 // device name (CON, NUL, COM1, ...).

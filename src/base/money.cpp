@@ -244,6 +244,15 @@ bool isMoneyText(const std::string& text) {
     return digit;
 }
 
+bool isTaxRate(const std::string& text) {
+    constexpr std::size_t kMaxDecimals = 6;
+    if (text == "0") return true;
+    if (text.size() < 3 || text.size() > 2 + kMaxDecimals || text[0] != '0' || text[1] != '.') return false;
+    for (std::size_t i = 2; i < text.size(); ++i)
+        if (!isDigit(text[i])) return false;
+    return true;
+}
+
 std::int64_t amountCents(const std::string& text) { return cents(exactOf(parseDecimal(text))); }
 
 std::string formatCents(std::int64_t cents) {

@@ -32,6 +32,13 @@ Decimal parseDecimal(const std::string& text);
 // charged.
 bool isMoneyText(const std::string& text);
 
+// An account's tax rate as the store writes one: "0", or "0." and one to six
+// digits ("0.0825"): a rate of at least 0 and below 1, in a form that the
+// tax of every item and the purchase request carry exactly. Anything else
+// ("-0.5", "1", a rate of 20 digits, text, nothing) is no rate, and nothing
+// may be charged with it.
+bool isTaxRate(const std::string& text);
+
 // The amount of a text in whole cents, half a cent rounded up.
 std::int64_t amountCents(const std::string& text);
 

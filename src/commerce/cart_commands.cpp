@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/display_text.h"
+#include "account/session.h"
 #include "base/money.h"
 #include "catalog/catalog_state.h"
 #include "catalog/product_record.h"
@@ -18,6 +20,23 @@
 namespace orvane {
 
 namespace {
+
+constexpr const char* kNoTaxRate =
+    "Purchases are not possible right now: the store did not send a valid tax rate for your account, so the tax "
+    "of an order cannot be worked out. You can still browse the products and download the ones you own.\r\n\r\n"
+    "Please try again later, or contact support if this keeps happening.";
+
+// Every price in the cart carries the account's tax, and the purchase sends
+// the rate: a login whose rate is no rate (the store answered it wrongly)
+// buys nothing. The customer learns it when trying to buy, not at every
+// start: browsing and downloads are not affected.
+bool purchasesPossible() {
+    const SessionState& s = session();
+    if (!s.loggedIn || isTaxRate(s.taxRate)) return true;
+    platform().ui->messageBox(windows().mainWindow, kNoTaxRate, "Purchases Not Possible", kMbIconExclamation,
+                              nullptr);
+    return false;
+}
 
 const ProductEntry* selectedEntry() {
     const CatalogState& c = catalog();
@@ -39,6 +58,7 @@ void removeClicked(CommerceHost& host, const ProductEntry& entry) {
 }
 
 void addClicked(CommerceHost& host, const ProductEntry& entry) {
+    if (!purchasesPossible()) return;
     SelectedProduct& p = catalog().selected;
     if (entry.couponCode().empty()) autoCoupon();
     // The lower of the sale price and the price is charged.
@@ -72,10 +92,11 @@ void addToCartClicked(CommerceHost& host) {
 void bundlePricingClicked(CommerceHost& host) {
     if (!host.bundlePricingChecked()) return;
     const SelectedProduct& p = catalog().selected;
+    const std::string bundle = displayText(p.offerBundleName, kStoreValue);
     platform().ui->messageBox(windows().mainWindow,
-                              ("When you select Add to Cart we will also add " + p.offerBundleName +
-                               " at a discounted price of $" + p.offerBundlePrice + ". Note that if you remove " +
-                               p.name + " from your cart " + p.offerBundleName + " will also be removed.")
+                              ("When you select Add to Cart we will also add " + bundle + " at a discounted price of $" +
+                               p.offerBundlePrice + ". Note that if you remove " + displayText(p.name, kStoreValue) +
+                               " from your cart " + bundle + " will also be removed.")
                                   .c_str(),
                               "Important Cart Information", kMbIconExclamation, nullptr);
 }
@@ -99,7 +120,7 @@ void updateCartButtons(CommerceHost& host) {
 }
 
 void checkoutClicked(CommerceHost& host) {
-    if (cartCount() == 0) return;
+    if (cartCount() == 0 || !purchasesPossible()) return;
     int result = 0;
     {
         // The main window stays usable while the two dialogs are open; its

@@ -6,6 +6,7 @@
 
 #include "account/remembered_login.h"
 #include "account/session.h"
+#include "base/display_text.h"
 #include "base/money.h"
 #include "base/text.h"
 #include "catalog/catalog_state.h"
@@ -165,9 +166,11 @@ void applyCoupon(CommerceHost& host) {
         return;
     }
     if (fields[0] != "success") {
-        say(startsWith(fields[1], "We ") ? fields[1]
+        // The store's own words, shown within bounds.
+        const std::string message = displayText(fields[1]);
+        say(startsWith(fields[1], "We ") ? message
                                         : "There was an error applying the coupon. The message received from the "
-                                          "server is:\r\n\r\n" + fields[1],
+                                          "server is:\r\n\r\n" + message,
             "Server Message");
         return;
     }

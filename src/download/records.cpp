@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/display_text.h"
 #include "base/file_name.h"
 #include "download/download_state.h"
 #include "download/job.h"
@@ -97,10 +98,15 @@ bool placeDownloadedFile(const SelectedProduct& product, const std::string& targ
 FileStatus fileStatus(SelectedProduct& p, bool multiFile, const std::vector<FileEntry>& entries) {
     Files& files = *platform().files;
     FileStatus status;
+    // The store's values in the status lines: one line each, drawable (a
+    // NUL would hide the lines after it). A file name may be as long as a
+    // name can be.
+    const auto shownName = [](const std::string& name) { return displayText(name, {kMaxFileNameChars, 1}); };
+    const std::string version = displayText(p.availableVersion, kStoreValue);
     if (!isSafeFileName(p.files)) {
         // The name would lead out of the product folder, or is no name at
         // all: nothing on disk is looked at, and nothing can be opened.
-        if (!multiFile) status.text = "File: " + p.files + "\r\n";
+        if (!multiFile) status.text = "File: " + shownName(p.files) + "\r\n";
         status.text += "Status: Not Downloadable";
         return status;
     }
@@ -121,14 +127,14 @@ FileStatus fileStatus(SelectedProduct& p, bool multiFile, const std::vector<File
 
     if (!haveRecord && !present) {
         if (!multiFile) status.text = "File: " + p.files + "\r\n";
-        status.text += "File Size: " + p.fileSizeText + "\r\n" + "Available Version: " + p.availableVersion +
+        status.text += "File Size: " + p.fileSizeText + "\r\n" + "Available Version: " + version +
                        "\r\n" + "Status: Not Downloaded";
         status.openEnabled = false;
     } else {
         const std::vector<std::string> lines = recordLines(record);
-        if (!multiFile) status.text = "File: " + recordValue(lines, 3) + "\r\n";
+        if (!multiFile) status.text = "File: " + shownName(recordValue(lines, 3)) + "\r\n";
         status.text += "Downloaded on: " + recordValue(lines, 4) + "\r\n" + "Version Downloaded: " +
-                       recordValue(lines, 5) + "\r\n" + "Available Version: " + p.availableVersion;
+                       displayText(recordValue(lines, 5), kStoreValue) + "\r\n" + "Available Version: " + version;
         status.openEnabled = true;
     }
     return status;

@@ -31,8 +31,10 @@ inline constexpr std::uint32_t kDefaultPushButtonStyle = 0x50010001;
 // Child, visible, left-aligned text.
 inline constexpr std::uint32_t kStaticStyle = 0x50000000;
 // The message is measured without '&' processing, so it is shown without it
-// too (SS_NOPREFIX); otherwise "A & B" would lose its ampersand on screen.
-inline constexpr std::uint32_t kMessageStaticStyle = kStaticStyle | 0x80;
+// too (SS_NOPREFIX); otherwise "A & B" would lose its ampersand on screen. It
+// breaks a word wider than its control as it was measured (SS_EDITCONTROL):
+// a long order number wraps instead of running out of the box.
+inline constexpr std::uint32_t kMessageStaticStyle = kStaticStyle | 0x2000 | 0x80;
 
 inline constexpr std::size_t kMaxBoxItems = 20;
 inline constexpr std::size_t kMaxBoxTextChars = 65535;  // message and caption

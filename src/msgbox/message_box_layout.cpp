@@ -110,42 +110,16 @@ int messageWidthLimit(const BoxMetrics& metrics, bool newerLook, bool withIcon) 
     return std::max(limit, 1);
 }
 
-void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasurer& measure,
-               const StringLoader& loadString, BoxTemplate& box) {
+namespace {
+
+// Steps 6 to 11: message, icon, button row and dialog from the message's
+// extent; every size also in dialog units.
+void placeControls(BoxTemplate& box, const ButtonSet& set, const BoxMetrics& m, const TextExtent& text,
+                   int lineHeight) {
     // Margins and gaps: pixels at 96 per inch, at the screen's resolution.
     const auto px = [&m](int pixels) { return scaleToDpi(pixels, m.dpi); };
-    box.message = cut(request.text, kMaxBoxTextChars);
-    box.caption = cut(request.caption, kMaxBoxTextChars);
-    const ButtonSet& set = buttonSetFor(request.style);
-    box.hasCancel = set.hasCancel;
-    box.okAlone = set.okAlone;
-
-    // 1. Button metrics and the look.
-    const bool newer = (request.params.options & AMB_OPT_NEWER_LOOK) != 0;
-    box.newerLook = newer;
-    box.rightButtons = newer || (request.params.options & AMB_OPT_RIGHT_BUTTONS) != 0;
-    box.minButtonWidth = mulDiv(38, m.baseX, 4);
-    box.buttonHeight = mulDiv(12, m.baseY, 8);
-    std::int32_t background = request.params.backgroundColour;
-    if (newer) {
-        box.minButtonWidth += mulDiv(6, m.baseX, 4);
-        box.buttonHeight += mulDiv(1, m.baseY, 8);
-        if (background == -1) background = static_cast<std::int32_t>(m.windowColour);
-    }
-    box.hasBackground = background != -1;
-    box.backgroundColour = box.hasBackground ? static_cast<std::uint32_t>(background) : 0;
-
-    // 3. Captions and button widths.
-    box.captions = buttonCaptions(request.style, request.params, loadString);
-    for (const CaptionEntry& entry : kCaptionTable)
-        box.captionWidths[entry.slot] =
-            std::max(measure.line(box.captions[entry.slot]).width + px(20), box.minButtonWidth);
-
-    // 4 and 5. The message, measured within its width limit.
-    box.iconBits = iconFor(request.style);
+    const bool newer = box.newerLook;
     const bool withIcon = box.iconBits != 0;
-    const TextExtent text = measure.block(box.message, messageWidthLimit(m, newer, withIcon));
-    const int lineHeight = measure.line("My").height;
 
     // 6. Message and dialog rectangles.
     PixelRect msg{px(16), px(newer ? 32 : 16), text.width + px(28), text.height + px(newer ? 61 : 29)};
@@ -154,6 +128,7 @@ void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasure
 
     // 7. The icon moves the message to its right.
     box.items.clear();
+    box.nextTextId = kFirstTextControlId;
     box.iconRect = {};
     if (withIcon) {
         const int inset = px(newer ? 24 : 8);
@@ -207,6 +182,68 @@ void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasure
     box.cx = toDialogUnits(width, 4, m.baseX);
     box.cy = toDialogUnits(height, 8, m.baseY);
     for (BoxItem& item : box.items) convert(item, m);
+}
+
+// The message measured within a width limit, never wider than it: a word
+// that would be wider is broken by the message control.
+TextExtent measureWithin(const TextMeasurer& measure, const std::string& message, int limit) {
+    TextExtent text = measure.block(message, limit);
+    text.width = std::min(text.width, limit);
+    return text;
+}
+
+}  // namespace
+
+void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasurer& measure,
+               const StringLoader& loadString, BoxTemplate& box) {
+    // Margins and gaps: pixels at 96 per inch, at the screen's resolution.
+    const auto px = [&m](int pixels) { return scaleToDpi(pixels, m.dpi); };
+    box.message = cut(request.text, kMaxBoxTextChars);
+    box.caption = cut(request.caption, kMaxBoxTextChars);
+    const ButtonSet& set = buttonSetFor(request.style);
+    box.hasCancel = set.hasCancel;
+    box.okAlone = set.okAlone;
+
+    // 1. Button metrics and the look.
+    const bool newer = (request.params.options & AMB_OPT_NEWER_LOOK) != 0;
+    box.newerLook = newer;
+    box.rightButtons = newer || (request.params.options & AMB_OPT_RIGHT_BUTTONS) != 0;
+    box.minButtonWidth = mulDiv(38, m.baseX, 4);
+    box.buttonHeight = mulDiv(12, m.baseY, 8);
+    std::int32_t background = request.params.backgroundColour;
+    if (newer) {
+        box.minButtonWidth += mulDiv(6, m.baseX, 4);
+        box.buttonHeight += mulDiv(1, m.baseY, 8);
+        if (background == -1) background = static_cast<std::int32_t>(m.windowColour);
+    }
+    box.hasBackground = background != -1;
+    box.backgroundColour = box.hasBackground ? static_cast<std::uint32_t>(background) : 0;
+
+    // 3. Captions and button widths.
+    box.captions = buttonCaptions(request.style, request.params, loadString);
+    for (const CaptionEntry& entry : kCaptionTable)
+        box.captionWidths[entry.slot] =
+            std::max(measure.line(box.captions[entry.slot]).width + px(20), box.minButtonWidth);
+
+    // 4 and 5. The message, measured within its width limit.
+    box.iconBits = iconFor(request.style);
+    const int limit = messageWidthLimit(m, newer, box.iconBits != 0);
+    TextExtent text = measureWithin(measure, box.message, limit);
+    const int lineHeight = measure.line("My").height;
+    placeControls(box, set, m, text, lineHeight);
+
+    // The work area bounds the box: a narrower message first (wrapped anew,
+    // so that it grows taller), then a shorter one.
+    const int maxWidth = m.workWidth - m.frameWidth;
+    const int maxHeight = m.workHeight - m.frameHeight;
+    if (box.widthPx > maxWidth && text.width > 1) {
+        text = measureWithin(measure, box.message, std::max(text.width - (box.widthPx - maxWidth), 1));
+        placeControls(box, set, m, text, lineHeight);
+    }
+    if (box.heightPx > maxHeight && text.height > 0) {
+        text.height = std::max(text.height - (box.heightPx - maxHeight), 0);
+        placeControls(box, set, m, text, lineHeight);
+    }
 }
 
 }  // namespace orvane

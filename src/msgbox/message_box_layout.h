@@ -80,6 +80,11 @@ struct BoxMetrics {
     // gaps are pixels at 96 and grow with it (16 is 24 at 144); the base
     // units, icon and text sizes come from the screen already scaled.
     int dpi = 96;
+    // The work area of the screen the box appears on (without the task bar),
+    // and what the box's caption and frame add to its client area: the box
+    // never grows beyond the work area, whatever text it is given.
+    int workWidth = 1024, workHeight = 768;
+    int frameWidth = 0, frameHeight = 0;
 };
 
 struct TextExtent {
@@ -91,7 +96,9 @@ struct TextExtent {
 struct TextMeasurer {
     // One line as a button shows it ('&' marks the access key).
     std::function<TextExtent(const std::string&)> line;
-    // A message word-wrapped in a limit x limit rectangle, tabs expanded, '&' literal.
+    // A message word-wrapped in a limit x limit rectangle, tabs expanded, '&'
+    // literal, a word wider than the limit broken as an edit control breaks
+    // it (the message control shows it so).
     std::function<TextExtent(const std::string&, int limit)> block;
 };
 
@@ -111,6 +118,10 @@ int messageWidthLimit(const BoxMetrics& metrics, bool newerLook, bool withIcon);
 
 // Lays the box out: captions, metrics, message, icon, button row, and the
 // conversion of every size to dialog units. Fills box (items, header, look).
+// The message takes at most its width limit; a box that would still be wider
+// or taller than the work area (less the frame) gets a narrower message, then
+// a shorter one, whose control shows the lines that fit. Only a button row
+// wider than the work area (captions of the caller's) can leave it.
 void layoutBox(const BoxRequest& request, const BoxMetrics& metrics, const TextMeasurer& measure,
                const StringLoader& loadString, BoxTemplate& box);
 

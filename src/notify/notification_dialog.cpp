@@ -1,5 +1,6 @@
 #include "notify/notification_dialog.h"
 
+#include "base/display_text.h"
 #include "base/text.h"
 #include "notify/notification.h"
 #include "platform/message_box_styles.h"
@@ -15,8 +16,9 @@ void NotificationDialog::onInit(Window dialog) {
     ui.centerOver(dialog, in_.over);
     ui.setTitle(dialog, in_.vendorName + " Notifications");
     // A multi-line edit breaks lines only at CR LF: a bare LF (or CR) from
-    // the store would join two lines into one.
-    ui.setText(dialog, IDC_NOTIFY_TEXT, crlfLineBreaks(in_.notificationText));
+    // the store would join two lines into one. The text scrolls: it is shown
+    // whole, a NUL in it hiding nothing.
+    ui.setText(dialog, IDC_NOTIFY_TEXT, displayText(crlfLineBreaks(in_.notificationText), kScrollingText));
     // The default button has the focus: the read-only text, as the first
     // control, would take it with all its text selected.
     ui.focus(dialog, IDC_NOTIFY_CONTINUE);

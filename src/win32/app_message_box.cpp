@@ -56,7 +56,8 @@ HFONT createMessageFont() {
     return CreateFontIndirectA(&metrics.lfMessageFont);
 }
 
-BoxMetrics screenMetrics() {
+// The screen of the box: its owner's, or the primary one without an owner.
+BoxMetrics screenMetrics(HWND owner) {
     BoxMetrics m;
     const LONG units = GetDialogBaseUnits();
     m.baseX = LOWORD(units);
@@ -69,6 +70,19 @@ BoxMetrics screenMetrics() {
     HDC screen = GetDC(nullptr);
     m.dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromWindow(owner, owner ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY),
+                        &monitor)) {
+        m.workWidth = monitor.rcWork.right - monitor.rcWork.left;
+        m.workHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+    }
+    // What caption and frame add to a client area of the box's style.
+    RECT frame{0, 0, 0, 0};
+    if (AdjustWindowRectEx(&frame, kBoxDialogStyle, FALSE, WS_EX_DLGMODALFRAME)) {
+        m.frameWidth = frame.right - frame.left;
+        m.frameHeight = frame.bottom - frame.top;
+    }
     return m;
 }
 
@@ -89,9 +103,10 @@ bool loadSystemString(int id, std::string& text) {
     return true;
 }
 
-// Entry steps 2 to 5: caption, params, look and layout, measured in font.
-void layoutOnScreen(BoxTemplate& box, HFONT font, const char* text, const char* caption, unsigned style,
-                    const AppMessageBoxParams* params) {
+// Entry steps 2 to 5: caption, params, look and layout, measured in font on
+// the owner's screen.
+void layoutOnScreen(BoxTemplate& box, HWND owner, HFONT font, const char* text, const char* caption,
+                    unsigned style, const AppMessageBoxParams* params) {
     BoxRequest request;
     request.text = text ? text : "";
     request.caption = caption ? caption : "Error";
@@ -103,10 +118,11 @@ void layoutOnScreen(BoxTemplate& box, HFONT font, const char* text, const char* 
     TextMeasurer measure;
     measure.line = [dc](const std::string& s) { return drawnExtent(dc, s, RECT{0, 0, 0, 0}, DT_SINGLELINE); };
     measure.block = [dc](const std::string& s, int limit) {
-        return drawnExtent(dc, s, RECT{0, 0, limit, limit}, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        return drawnExtent(dc, s, RECT{0, 0, limit, limit},
+                           DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
     };
     try {
-        layoutBox(request, screenMetrics(), measure, loadSystemString, box);
+        layoutBox(request, screenMetrics(owner), measure, loadSystemString, box);
     } catch (...) {
         if (previous) SelectObject(dc, previous);
         ReleaseDC(nullptr, dc);
@@ -228,6 +244,7 @@ void centreOnOwner(HWND window, HWND owner) {
 
 void onInitDialog(HWND hwnd, Win32Box& box) {
     box.window = hwnd;
+    if (const BoxItem* message = box.findItem(box.messageId)) SetDlgItemTextA(hwnd, box.messageId, message->text.c_str());
     if (box.font)
         for (const BoxItem& item : box.items)
             if (item.id == box.messageId || item.classAtom == kButtonClass)
@@ -287,7 +304,14 @@ INT_PTR CALLBACK boxDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int runBox(Win32Box& box) {
     std::vector<std::uint16_t> words;
     try {
-        words = serializeBoxTemplate(box, widenAnsi);
+        // The message goes into its control once the dialog exists (see
+        // onInitDialog): Wine makes no dialog of a template whose control
+        // text passes 32,767 characters, and a box must appear whatever its
+        // text.
+        BoxTemplate shape = box;
+        for (BoxItem& item : shape.items)
+            if (item.id == box.messageId) item.text.clear();
+        words = serializeBoxTemplate(shape, widenAnsi);
     } catch (...) {
         return IDCANCEL;  // no memory for the template: the box is not shown
     }
@@ -333,7 +357,7 @@ int AppMessageBox(HWND parent, const char* text, const char* caption, unsigned s
         box = std::make_unique<Win32Box>();
         box->owner = parent;
         box->font = createMessageFont();
-        layoutOnScreen(*box, box->font, text, caption, style, params);
+        layoutOnScreen(*box, parent, box->font, text, caption, style, params);
         box->icon = copyStockIcon(box->iconBits);
         if (box->hasBackground) box->brush = CreateSolidBrush(box->backgroundColour);
     } catch (...) {
@@ -348,7 +372,7 @@ namespace orvane::win32 {
 void layoutAppMessageBox(BoxTemplate& box, const char* text, const char* caption, unsigned style,
                          const AppMessageBoxParams* params) {
     FontHolder font(createMessageFont());
-    layoutOnScreen(box, font.get(), text, caption, style, params);
+    layoutOnScreen(box, nullptr, font.get(), text, caption, style, params);
 }
 
 }  // namespace orvane::win32

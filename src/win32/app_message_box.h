@@ -19,8 +19,9 @@ int AppMessageBox(HWND parent, const char* text, const char* caption, unsigned s
 
 namespace orvane::win32 {
 
-// Lays out the box that AppMessageBox would show for these arguments on this
-// screen, with the same font and look, without showing it.
+// Lays out the box that AppMessageBox would show for these arguments without
+// an owner (on the primary screen), with the same font and look, without
+// showing it.
 void layoutAppMessageBox(BoxTemplate& box, const char* text, const char* caption, unsigned style,
                          const AppMessageBoxParams* params);
 

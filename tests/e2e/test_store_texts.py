@@ -8,6 +8,7 @@ import urllib.parse
 
 import ids
 from harness import DEMO_LOGIN, LOGIN_TITLE, WineTestCase
+from winconst import IDOK, IDYES
 
 SS_NOPREFIX = 0x80
 SS_ENDELLIPSIS = 0x4000
@@ -130,6 +131,116 @@ class StoreTextsTest(WineTestCase):
         main = self.wait_main_window()
         self.assertEqual(self.driver.reg_get("email")["data"], "demo@orvane.test", "the login is kept")
         self.assertEqual(self.driver.text(main, ids.IDC_LOGIN_HEADER), "You are not logged in.")
+
+
+SCREEN = (0, 0, 1280, 1024)  # the harness's screen; without a task bar it is the work area
+NOTIFICATION_SEEN = {"tolstdnotifyid": "42"}
+SERVER_PREFIX = "There was an error applying the coupon. The message received from the server is:\r\n\r\n"
+
+
+class StoreMessagesTest(WineTestCase):
+    """The store's own words in the program's message box, however long or odd: a box appears,
+    on the screen, with at most a few hundred characters of them."""
+
+    def logged_in(self):
+        main, passed = self.open_main_window(settings={**DEMO_LOGIN, **NOTIFICATION_SEEN})
+        self.assertEqual(passed, [])
+        rows = self.wait_for(lambda: self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"], "the product list")
+        return main, rows
+
+    def assert_on_screen(self, box):
+        left, top, right, bottom = self.driver.rect(box["hwnd"])
+        self.assertTrue(left >= SCREEN[0] and top >= SCREEN[1] and right <= SCREEN[2] and bottom <= SCREEN[3],
+                        f"box at {(left, top, right, bottom)}")
+        return right - left, bottom - top
+
+    def test_a_refused_coupon_shows_the_stores_words_within_bounds(self):
+        sorry = "We are sorry. " * 15000  # 210 KB
+        cases = [
+            ("200kb-we", "failed|" + sorry, "We are sorry. We are sorry.", 400),
+            ("30kb", "failed|" + "Sorry, " * 4300, SERVER_PREFIX + "Sorry, Sorry,", len(SERVER_PREFIX) + 400),
+            ("300-characters-one-line", "failed|We " + "X" * 297, "We XXXX", 300),
+            ("nul", "failed|We found\0no such coupon.", "We found no such coupon.", 24),
+        ]
+        main, rows = self.logged_in()
+        index = [r[0] for r in rows].index("Harbor Lights")
+        self.driver.list_select(main, ids.IDC_PRODUCT_LIST, index)
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == "Harbor Lights", "the product")
+        for name, reply, start, longest in cases:
+            with self.subTest(name):
+                self.store.control("/__demo/canned?path=/orvanecoupon1.asp", data=reply.encode("latin-1"))
+                self.driver.click(main, ids.IDC_APPLY_COUPON)
+                self.answer(self.box("Select Coupon Type"), IDYES)
+                box = self.box("Server Message")
+                self.screenshot(name, hwnd=box["hwnd"])
+                width, height = self.assert_on_screen(box)
+                self.assertTrue(box["text"].startswith(start), box["text"][:80])
+                self.assertLessEqual(len(box["text"]), longest)
+                if name == "nul":
+                    self.assertEqual(box["text"], start)
+                else:
+                    self.assertTrue(box["text"].endswith("...") or name.startswith("300"), box["text"][-20:])
+                    self.assertLess(height, 400, "a few lines, not thousands of pixels")
+                self.answer(box, IDOK)
+
+    def test_an_account_error_of_100_kb_gives_a_box_on_the_screen(self):
+        self.store.control("/__demo/canned?path=/orvaneaccount.asp&action=update",
+                           data=("Error: " + "x" * 100000).encode("latin-1"))
+        main, _ = self.logged_in()
+        self.driver.click(main, ids.IDC_EDIT_ACCOUNT)
+        account = self.driver.wait_window("Account Managment", 15000)
+        self.wait_for(lambda: self.driver.text(account, ids.IDC_ACCOUNT_FIRST_NAME) == "Dana", "the stored fields")
+        self.driver.set_text(account, ids.IDC_ACCOUNT_CURRENT_PASSWORD, "demopass1")
+        self.driver.click(account, ids.IDC_ACCOUNT_AGREE)
+        self.wait_for(lambda: self.driver.checked(account, ids.IDC_ACCOUNT_AGREE) == 1, "the terms ticked")
+        self.driver.click(account, ids.IDC_ACCOUNT_SUBMIT)
+        box = self.box("Error")
+        self.screenshot(hwnd=box["hwnd"])
+        self.assert_on_screen(box)
+        self.assertEqual(box["text"], "Error: " + "x" * 390 + "...")
+        self.answer(box, IDOK)
+        self.assertTrue(self.driver.visible(account, 0), "the dialog stays open")
+
+
+class TaxRateTest(WineTestCase):
+    """A login whose tax rate is no rate: browsing and downloads go on, purchases do not."""
+
+    def test_a_negative_rate_stops_purchases_and_leaves_downloads(self):
+        (self.prefix.path / "drive_c" / "orvane-downloads").mkdir()
+        reply = ("success*Dana Morgan*10452*-0.5*1|\npalette*Palette Picker*PalettePicker.zip*1.0*100*2024-02-20"
+                 "*tolstd*KEY*1*PA*USD*2.99*no*A10003")
+        self.store.control("/__demo/canned?path=/orvanepurchase1.asp&action=getpurchases",
+                           data=reply.encode("latin-1"))
+        main, passed = self.open_main_window(settings={**DEMO_LOGIN, **NOTIFICATION_SEEN,
+                                                       "FolderPath": r"C:\orvane-downloads"})
+        self.assertEqual(passed, [], "logged in without a word")
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_LOGIN_HEADER) == "Welcome Dana Morgan", "the greeting")
+        rows = self.wait_for(lambda: self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"], "the product list")
+
+        # Add to Cart: the customer is told, nothing goes into the cart.
+        self.driver.list_select(main, ids.IDC_PRODUCT_LIST, [r[0] for r in rows].index("Harbor Lights"))
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_ADD_TO_CART) == "Add to Cart ($7.50)", "the product")
+        self.store.control("/__demo/reset-log", data=b"")
+        self.driver.click(main, ids.IDC_ADD_TO_CART)
+        box = self.box("Purchases Not Possible")
+        self.assertTrue(box["text"].startswith("Purchases are not possible right now: the store did not send a "
+                                               "valid tax rate for your account"), box["text"])
+        self.screenshot("told", hwnd=box["hwnd"])
+        self.answer(box, IDOK)
+        self.assertEqual(self.driver.text(main, ids.IDC_ADD_TO_CART), "Add to Cart ($7.50)")
+        self.assertEqual(self.driver.text(main, ids.IDC_CHECKOUT), "Checkout (0) Items")
+        self.assertFalse(self.driver.enabled(main, ids.IDC_CHECKOUT))
+        self.assertEqual(self.store.requests(listener="store-https"), [], "no coupon lookup, no purchase")
+
+        # The owned product downloads as ever.
+        self.driver.list_select(main, ids.IDC_PRODUCT_LIST, [r[0] for r in rows].index("* Palette Picker"))
+        self.wait_for(lambda: self.driver.enabled(main, ids.IDC_DOWNLOAD), "Download File")
+        self.driver.click(main, ids.IDC_DOWNLOAD)
+        self.wait_for(lambda: self.prefix.opened_files(), "the downloaded file opened", timeout=60)
+        downloaded = self.prefix.path / "drive_c" / "orvane-downloads" / "OrvanePurchase" / "tolstd" / "PalettePicker.zip"
+        self.assertEqual(downloaded.stat().st_size, 100)
+        self.screenshot("downloaded", hwnd=main)
+        self.assertEqual(self.store.requests(path="/cgi-bin/orvaneprocess1.asp"), [])
 
 
 if __name__ == "__main__":

@@ -5,8 +5,9 @@
 // update sends each of them back as it is (up to its field's length), with
 // the country entry the view's country selected. A view of any other shape
 // closes the dialog with the connection error and sends nothing more. Only
-// "success" takes the update; "Error: " shows the store's text and anything
-// else the unspecified error, and both keep the dialog and the login.
+// "success" takes the update; "Error: " shows the store's text (drawable,
+// within bounds) and anything else the unspecified error, and both keep the
+// dialog and the login.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "account/countries.h"
 #include "account/session.h"
 #include "account_dialog_ids.h"
+#include "base/display_text.h"
 #include "base/text.h"
 #include "form_value.h"
 #include "fuzz_support.h"
@@ -128,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case orvane::AccountReply::Refused:
             FUZZ_CHECK(orvane::startsWith(updateReply, "Error: "));
             FUZZ_CHECK(ui.endedDialogs.count(d) == 0);
-            FUZZ_CHECK(ui.boxes.back().text == std::string(updateReply.c_str()));
+            FUZZ_CHECK(ui.boxes.back().text == orvane::displayText(updateReply));
+            FUZZ_CHECK(ui.boxes.back().text.size() <= orvane::kStoreMessage.chars);
             break;
         case orvane::AccountReply::Unknown:
             FUZZ_CHECK(updateReply != "success" && !orvane::startsWith(updateReply, "Error: "));

@@ -2,9 +2,11 @@
 // by the file status (fileStatus); and a record written for a product with
 // any name, id, version and date (writeDownloadRecord), then read back, shows
 // the file name, the date and the version written (a line end inside a value
-// as a blank: a record line holds one value).
+// as a blank: a record line holds one value), the version as a store value is
+// shown: drawable, within its bounds.
 #include <string>
 
+#include "base/display_text.h"
 #include "download/download_state.h"
 #include "download/records.h"
 #include "fuzz_support.h"
@@ -56,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const orvane::FileStatus status = orvane::fileStatus(p, false, entries);
     FUZZ_CHECK(status.openEnabled);
     FUZZ_CHECK(status.text.find("File: Setup.exe\r\n") == 0);
-    FUZZ_CHECK(status.text.find("\r\nVersion Downloaded: " + version + "\r\nAvailable Version: ") !=
-               std::string::npos);
+    FUZZ_CHECK(status.text.find("\r\nVersion Downloaded: " + orvane::displayText(version, orvane::kStoreValue) +
+                                "\r\nAvailable Version: " +
+                                orvane::displayText(p.availableVersion, orvane::kStoreValue)) != std::string::npos);
+    FUZZ_CHECK(status.text.find('\0') == std::string::npos);
     // The date line of the record is what the status shows.
     const std::size_t date = written.find("\r\ndate=");
     FUZZ_CHECK(date != std::string::npos);

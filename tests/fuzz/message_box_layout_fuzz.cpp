@@ -2,7 +2,9 @@
 // screen metrics, with a font that measures every character (a store's
 // message is shown in it as it came): the box gets the buttons of its style
 // and its default button, holds at most its item count, every control lies
-// inside the box, and the template and the copied text can be made of it.
+// inside the box, the message never takes it beyond the work area (when the
+// box without a message fits there), and the template and the copied text
+// can be made of it.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -56,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     metrics.screenWidth = 160 + static_cast<int>(in.number(2) % 7680);
     metrics.iconWidth = 1 + in.byte() % 96;
     metrics.iconHeight = 1 + in.byte() % 96;
+    metrics.workWidth = 160 + static_cast<int>(in.number(2) % 7680);
+    metrics.workHeight = 120 + static_cast<int>(in.number(2) % 4320);
+    metrics.frameWidth = in.byte() % 16;
+    metrics.frameHeight = in.byte() % 64;
 
     BoxRequest request;
     request.style = static_cast<std::uint32_t>(in.number(4));
@@ -99,6 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(buttons == set.count);
     FUZZ_CHECK(defaultFound);
     FUZZ_CHECK(box.message.size() <= kMaxBoxTextChars && box.caption.size() <= kMaxBoxTextChars);
+
+    BoxRequest empty = request;
+    empty.text.clear();
+    BoxTemplate frame;
+    layoutBox(empty, metrics, measure, table, frame);
+    const auto fits = [&metrics](const BoxTemplate& b) {
+        return b.widthPx + metrics.frameWidth <= metrics.workWidth &&
+               b.heightPx + metrics.frameHeight <= metrics.workHeight;
+    };
+    FUZZ_CHECK(!fits(frame) || fits(box));
 
     serializeBoxTemplate(box, widenLatin1);
     std::vector<std::string> captions;

@@ -3,13 +3,14 @@
 // the first ten characters without their spaces as the id and the rest as
 // the text; notificationNumber reads digits only, and a number written back
 // as text reads the same. checkStoreNotification shows a notification with a
-// text whose number is above the remembered one, with every line break as
-// CR LF; hidden by the customer, the same reply shows no more, while the next
+// text whose number is above the remembered one, whole, with every line
+// break as CR LF and nothing that cannot be drawn; hidden by the customer, the same reply shows no more, while the next
 // number shows again. Looking never writes the remembered value.
 #include <algorithm>
 #include <optional>
 #include <string>
 
+#include "base/display_text.h"
 #include "base/text.h"
 #include "fuzz_support.h"
 #include "notification_dialog_ids.h"
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui.dialogScripts[IDD_NOTIFICATION] = [&](orvane::Window d, orvane::DialogLogic& logic) {
         ++shown;
         const std::string text = ui.text(d, IDC_NOTIFY_TEXT);
-        FUZZ_CHECK(text == orvane::crlfLineBreaks(parts.text));
+        FUZZ_CHECK(text == orvane::displayText(orvane::crlfLineBreaks(parts.text), orvane::kScrollingText));
+        FUZZ_CHECK(text.find('\0') == std::string::npos);
         FUZZ_CHECK(!text.empty() && !bareBreak(text));
         if (hide) {
             ui.check(d, IDC_NOTIFY_HIDE, true);

@@ -193,6 +193,16 @@ TEST_F(AccountDialogTest, CreateModeOpensWithCueTextsLimitsHeadingCountriesAndTe
     EXPECT_EQ(transport.requests[0].body, "");
 }
 
+TEST_F(AccountDialogTest, TermsWithANulAreShownWhole) {
+    const std::string terms = std::string("1. Terms\r\n\0", 11) + "2. More terms";
+    transport.responder = [this, terms](const FakeTransport::Request& r) {
+        return FakeTransport::pathOf(r.url) == "/orvaneterms.asp" ? terms : answer(r);
+    };
+    const Window d = ui.nextDialog;
+    openAccountDialog(0);
+    EXPECT_EQ(ui.text(d, IDC_ACCOUNT_TERMS), "1. Terms\r\n 2. More terms");
+}
+
 TEST_F(AccountDialogTest, EditModeShowsTheStoredAccountAndSelectsItsCountry) {
     holdLogin("demo@orvane.test", "demopass1");
     const int ivory = findCountry(countryEntries(), "C\xF4te d'Ivoire");
@@ -383,6 +393,11 @@ TEST_F(AccountDialogTest, RefusalsAndFailuresOfTheSubmissionKeepTheDialogOpen) {
     } cases[] = {
         {"store refusal", "Error: An account with this email address already exists.", false,
          "Error: An account with this email address already exists."},
+        // The store's text within bounds: a NUL hides nothing, 100 KB are cut.
+        {"store refusal with a NUL", std::string("Error: This address\0is taken.", 29), false,
+         "Error: This address is taken."},
+        {"store refusal of 100 KB", "Error: " + std::string(100000, 'x'), false,
+         "Error: " + std::string(390, 'x') + "..."},
         {"success and a blank", "success ", false, kUnspecified},
         {"empty reply", "", false, kUnspecified},
         {"a web page", "<!DOCTYPE html><html></html>", false, kUnspecified},

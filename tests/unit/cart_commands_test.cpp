@@ -204,5 +204,69 @@ TEST_F(CartCommandsTest, CartAndLoginCommandsWaitWhileTheCartDialogIsOpen) {
     EXPECT_EQ(cartIds().size(), 2u);
 }
 
+TEST_F(CartCommandsTest, TheBundleNoticeShowsTheStoresNamesWithinBounds) {
+    catalog().selected.offerBundleName = std::string("Harbor\0Bundle", 13);
+    catalog().selected.name = std::string(300, 'N');
+    ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
+    click(IDC_BUNDLE_PRICING);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "When you select Add to Cart we will also add Harbor Bundle at a discounted price of "
+                                "$6.73. Note that if you remove " + std::string(97, 'N') +
+                                    "... from your cart Harbor Bundle will also be removed.");
+}
+
+const std::string kNoTaxRate =
+    "Purchases are not possible right now: the store did not send a valid tax rate for your account, so the tax of "
+    "an order cannot be worked out. You can still browse the products and download the ones you own.\r\n\r\n"
+    "Please try again later, or contact support if this keeps happening.";
+
+TEST_F(CartCommandsTest, ARateThatIsNoRateBuysNothing) {
+    struct Case {
+        const char* rate;
+        bool buys;
+    } cases[] = {
+        {"0.07", true}, {"0", true}, {"-0.5", false}, {"0.12345678901234567890", false}, {"seven", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        cartClear();
+        select(harbor + 2);  // shown anew, out of the cart
+        select(harbor);
+        ui.boxes.clear();
+        transport.requests.clear();
+        transport.reply(kCouponPath, "failed|We found no upgrade discount for this product.");
+        session().taxRate = c.rate;
+        click(IDC_ADD_TO_CART);
+        if (c.buys) {
+            EXPECT_EQ(cartIds(), std::vector<std::string>{"harbor"}) << c.rate;
+            EXPECT_TRUE(ui.boxes.empty()) << c.rate;
+            continue;
+        }
+        EXPECT_TRUE(cartIds().empty()) << c.rate;
+        EXPECT_TRUE(transport.requests.empty()) << c.rate << ": not even the coupon lookup";
+        EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($7.50)") << c.rate;
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.rate;
+        EXPECT_EQ(ui.boxes[0].text, kNoTaxRate) << c.rate;
+        EXPECT_EQ(ui.boxes[0].caption, "Purchases Not Possible") << c.rate;
+        EXPECT_EQ(ui.boxes[0].style, kMbIconExclamation) << c.rate;
+        EXPECT_EQ(ui.boxes[0].owner, kMain) << c.rate;
+    }
+}
+
+TEST_F(CartCommandsTest, ACartFilledBeforeTheRateWentWrongIsNotCheckedOutButCanBeEmptied) {
+    transport.reply(kCouponPath, "failed|We found no upgrade discount for this product.");
+    click(IDC_ADD_TO_CART);
+    ASSERT_EQ(cartIds(), std::vector<std::string>{"harbor"});
+    session().taxRate = "-0.5";  // a later login answered wrongly
+
+    click(IDC_CHECKOUT);
+    EXPECT_TRUE(ui.dialogs.empty()) << "neither the cart dialog nor checkout";
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Purchases Not Possible");
+
+    click(IDC_ADD_TO_CART);  // Remove
+    EXPECT_TRUE(cartIds().empty());
+    EXPECT_EQ(ui.boxes.size(), 1u) << "removing says nothing";
+}
+
 }  // namespace
 }  // namespace orvane::test

@@ -200,6 +200,31 @@ TEST_F(CouponTest, RepliesThatChangeNoPrice) {
     }
 }
 
+TEST_F(CouponTest, TheStoresMessageIsShownWithinBounds) {
+    std::string sorry;
+    while (sorry.size() < 200000) sorry += "We are sorry. ";
+    struct Case {
+        const char* what;
+        std::string reply;
+        std::string start;  // the box begins with it, the store's text cut after it
+        std::size_t longest;
+    } cases[] = {
+        {"200 KB beginning with We", "failed|" + sorry, "We are sorry. We are sorry.", 400},
+        {"30 KB", "failed|" + std::string(30000, 'x'), kServerPrefix + "xxxxxxxx", kServerPrefix.size() + 400},
+        {"a NUL", std::string("failed|We found\0no such coupon.", 31), "We found no such coupon.", 24},
+    };
+    for (const Case& c : cases) {
+        restart();
+        transport.reply(kCouponPath, c.reply);
+        applyTyped("SAVE10");
+        const std::string shown = lastBox().text;
+        EXPECT_EQ(lastBox().caption, "Server Message") << c.what;
+        EXPECT_EQ(shown.substr(0, c.start.size()), c.start) << c.what;
+        EXPECT_LE(shown.size(), c.longest) << c.what;
+        if (c.reply.size() > 400) EXPECT_EQ(shown.substr(shown.size() - 3), "...") << c.what;
+    }
+}
+
 TEST_F(CouponTest, CouponForAProductNotInTheCartSetsItsPrice) {
     struct Case {
         bool automatic;

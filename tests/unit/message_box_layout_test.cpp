@@ -432,7 +432,10 @@ TEST(MessageBoxLayout, HugeTextIsHeldAtTheLargestDialogUnits) {
     request.text = "x";
     request.params = effectiveParams(nullptr, 10);
     BoxTemplate box;
-    layoutBox(request, standardMetrics(), huge, nullptr, box);
+    // A screen and work area of a million pixels each way let the box grow that far.
+    BoxMetrics vast = standardMetrics();
+    vast.screenWidth = vast.workWidth = vast.workHeight = 1000000;
+    layoutBox(request, vast, huge, nullptr, box);
     EXPECT_EQ(box.cx, 32767);
     EXPECT_EQ(box.cy, 32767);
     for (const BoxItem& item : box.items) {
@@ -441,6 +444,80 @@ TEST(MessageBoxLayout, HugeTextIsHeldAtTheLargestDialogUnits) {
         EXPECT_GE(item.cx, 0);
         EXPECT_GE(item.cy, 0);
     }
+}
+
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+TEST(MessageBoxLayout, NeverLeavesTheWorkAreaOfItsScreen) {
+    // The frame of a box's window as Wine draws it: 3 pixels each side, a
+    // caption of 19 above.
+    constexpr int kFrameWidth = 6, kFrameHeight = 25;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t style;
+        int workWidth, workHeight;
+    } cases[] = {
+        {"100 KB of words", "Error: " + repeat("word ", 20000), 0x10, 1280, 1024},
+        {"30 KB of lines", repeat("We are sorry.\n", 2000), 0x30, 1280, 1024},
+        {"one word of 300 characters", "Your order number is " + std::string(300, 'A') + ".", 0x40, 1280, 1024},
+        {"a small screen", repeat("word ", 400), 0x30, 320, 240},
+        {"a task bar of 800 pixels", repeat("word ", 400), 0x00, 1280, 224},
+    };
+    for (int major : {5, 10}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.name) + ", windows " + std::to_string(major);
+            BoxMetrics m = standardMetrics();
+            m.workWidth = c.workWidth;
+            m.workHeight = c.workHeight;
+            m.frameWidth = kFrameWidth;
+            m.frameHeight = kFrameHeight;
+            FakeFont font;
+            const BoxTemplate box = layOut(c.text, c.style, major, nullptr, m, &font);
+            EXPECT_LE(box.widthPx + kFrameWidth, c.workWidth) << what;
+            EXPECT_LE(box.heightPx + kFrameHeight, c.workHeight) << what;
+            // The message keeps its room in the box, above its buttons.
+            EXPECT_GT(box.messageRect.height(), 0) << what;
+            EXPECT_LE(box.messageRect.right, box.widthPx) << what;
+            EXPECT_LE(box.messageRect.bottom, buttonRects(box)[0].top) << what;
+            // Never wider than the limit it was measured with.
+            EXPECT_LE(box.messageRect.width() - 12, font.limits.back()) << what;
+        }
+    }
+}
+
+TEST(MessageBoxLayout, OnANarrowScreenTheMessageIsWrappedAnewNarrower) {
+    BoxMetrics m = standardMetrics();
+    m.screenWidth = 1280;  // the width limit comes from the whole screen
+    m.workWidth = 400;
+    m.workHeight = 1000;
+    FakeFont font;
+    const BoxTemplate box = layOut(repeat("word ", 100), 0x00, 10, nullptr, m, &font);
+    ASSERT_EQ(font.limits.size(), 2u);
+    EXPECT_EQ(font.limits[0], 1280 / 2 - 10);
+    EXPECT_EQ(font.limits[1], 400 - 28 - 16);  // what is left of the work area beside the margins
+    EXPECT_LE(box.widthPx, 400);
+    EXPECT_GT(box.messageRect.height(), 5 * kLineHeight);  // more lines than at the first limit
+}
+
+TEST(MessageBoxLayout, ABoxThatFitsIsLaidOutAsWithoutBounds) {
+    BoxMetrics bounded = standardMetrics();
+    bounded.workWidth = 1280;
+    bounded.workHeight = 1024;
+    bounded.frameWidth = 6;
+    bounded.frameHeight = 25;
+    BoxMetrics vast = standardMetrics();
+    vast.workWidth = vast.workHeight = 1000000;
+    const std::string text = repeat("word ", 60);
+    const BoxTemplate a = layOut(text, 0x30, 10, nullptr, bounded);
+    const BoxTemplate b = layOut(text, 0x30, 10, nullptr, vast);
+    EXPECT_EQ(a.messageRect, b.messageRect);
+    EXPECT_EQ(a.widthPx, b.widthPx);
+    EXPECT_EQ(a.heightPx, b.heightPx);
 }
 
 TEST(MessageBoxLayout, TextsAreCutAt65535Characters) {

@@ -152,3 +152,34 @@ TEST(MoneyArithmetic, ExactBeyondSixtyFourBits) {
     EXPECT_EQ(amountCents("-999999999999999999"), -INT64_MAX);
     EXPECT_EQ(amountCents("0.000000000000000005"), 0);
 }
+
+TEST(TaxRate, ARateIsADecimalFromZeroToBelowOneWithAtMostSixDecimals) {
+    struct Case {
+        const char* text;
+        bool rate;
+    } cases[] = {
+        {"0.0825", true},
+        {"0.07", true},
+        {"0", true},
+        {"0.000000", true},
+        {"0.999999", true},
+        {"0.1234567", false},                 // seven decimals
+        {"0.12345678901234567890", false},    // twenty
+        {"12345678901234567890", false},
+        {"-0.5", false},
+        {"1", false},
+        {"1.0", false},
+        {"0.", false},
+        {".5", false},
+        {"00.5", false},
+        {"+0.5", false},
+        {"0,5", false},
+        {"1e-2", false},
+        {" 0.07", false},
+        {"0.07 ", false},
+        {"0.07\r", false},
+        {"rate", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isTaxRate(c.text), c.rate) << "\"" << c.text << "\"";
+}

@@ -197,6 +197,17 @@ TEST_F(NotificationDialogTest, OpensWithTitleIconAndTheTextLineByLineOnWhite) {
     EXPECT_TRUE(ui.endedDialogs.empty());
 }
 
+TEST_F(NotificationTest, ANulInTheTextHidesNothingAfterIt) {
+    NotificationDialog dialog{{"Tollan Studios", "tolstd", "43", std::string("Sale\0starts today\nfor all", 25), W}};
+    Window d = 0;
+    ui.dialogScripts[IDD_NOTIFICATION] = [&d](Window opened, DialogLogic&) {
+        d = opened;
+        return -1;
+    };
+    ui.runDialog(IDD_NOTIFICATION, W, dialog);
+    EXPECT_EQ(ui.text(d, IDC_NOTIFY_TEXT), "Sale starts today\r\nfor all");
+}
+
 TEST_F(NotificationDialogTest, TickingExplainsUntickingSaysNothing) {
     open();
     tick(true);

@@ -52,6 +52,17 @@ TEST_F(PurchasesTest, SuccessTakesTheHeaderAndOneRecordPerRow) {
     EXPECT_EQ(session().purchases[0], kRecord);
 }
 
+TEST_F(PurchasesTest, ARateThatIsNoRateStillLogsInWithThePurchases) {
+    // Purchases are refused where they start (Add to Cart, Checkout); the
+    // library and its downloads stay the customer's.
+    transport.reply("/orvanepurchase1.asp", std::string("success*Dana Demo*x*-0.5*1|X") + kRecord);
+    EXPECT_EQ(fetchPurchases(), 1);
+    EXPECT_TRUE(session().loggedIn);
+    EXPECT_EQ(session().taxRate, "-0.5");
+    std::string out;
+    EXPECT_EQ(lookupPurchase("abc01", out), kOwned);
+}
+
 TEST_F(PurchasesTest, RowsTooShortToNameAFileAreSkipped) {
     transport.reply("/orvanepurchase1.asp", std::string("success*Dana*x*0*0|X") + kRecord + "|X|Xonly*two|");
     EXPECT_EQ(fetchPurchases(), 1);

@@ -143,6 +143,28 @@ TEST_F(RecordsTest, StatusOfASingleFile) {
     }
 }
 
+TEST_F(RecordsTest, TheStoresValuesInTheStatusAreOneDrawableLineEach) {
+    struct Case {
+        const char* what;
+        std::string files, version;
+        std::string status;
+    } cases[] = {
+        {"a NUL in a name that cannot be used", std::string("setup\0.exe", 10), "2.1",
+         "File: setup .exe\r\nStatus: Not Downloadable"},
+        {"a name too long to be used", std::string(300, 'n'), "2.1",
+         "File: " + std::string(252, 'n') + "...\r\nStatus: Not Downloadable"},
+        {"a version with a NUL and a second line", "setup.exe", std::string("2.1\0beta\r\nrc", 12),
+         "File: setup.exe\r\nFile Size: 1.50 MB\r\nAvailable Version: 2.1 beta...\r\nStatus: Not Downloaded"},
+    };
+    for (const Case& c : cases) {
+        restart();
+        catalog().selected.files = c.files;
+        catalog().selected.availableVersion = c.version;
+        refreshFileStatus();
+        EXPECT_EQ(text(IDC_FILE_STATUS), c.status) << c.what;
+    }
+}
+
 TEST_F(RecordsTest, WrittenRecordShowsAsDownloaded) {
     writeDownloadRecord(catalog().selected, kFolder + "setup.exe");
     files.files[kFolder + "setup.exe"] = "data";

@@ -449,6 +449,26 @@ TEST_F(StoreTest, ACatalogueWithNothingListedLeavesNothingToBuyOrDownload) {
     EXPECT_TRUE(ui.quits.empty());
 }
 
+// The greeting is one drawable line of the store's name, however it came.
+TEST_F(StoreTest, TheGreetingShowsTheStoresNameOnOneDrawableLine) {
+    struct Case {
+        std::string name, header;
+    } cases[] = {
+        {std::string("Dana\0Demo", 9), "Welcome Dana Demo"},
+        {"Dana\r\nDemo", "Welcome Dana..."},
+        {std::string(200, 'e'), "Welcome " + std::string(149, 'e')},  // the name as the header holds it
+    };
+    for (const Case& c : cases) {
+        restart();
+        rows = {row("p1", "Puzzle Box")};
+        accounts["demo@orvane.test"] = purchasesReply(c.name, {});
+        remember("demo@orvane.test", "demopass1");
+        runStoreStartup();
+        EXPECT_TRUE(session().loggedIn) << c.header;
+        EXPECT_EQ(ui.text(W, IDC_LOGIN_HEADER), c.header);
+    }
+}
+
 // Two products of one name, one owned: each row shows its own product; a name
 // with a zero byte (which the list cuts) still leads to its product.
 TEST_F(StoreTest, EachRowLeadsToTheProductItWasFilledFrom) {

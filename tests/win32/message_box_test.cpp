@@ -264,7 +264,8 @@ void checkAgainstLayout(HWND box, const BoxTemplate& layout, Findings& f) {
             const bool message = item.id == layout.messageId;
             RECT need{0, 0, r.right - r.left, 0};
             DrawTextA(dc, item.text.c_str(), -1, &need,
-                      DT_CALCRECT | (message ? DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX : DT_SINGLELINE));
+                      DT_CALCRECT |
+                          (message ? DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX : DT_SINGLELINE));
             SelectObject(dc, old);
             ReleaseDC(control, dc);
             f.expect(need.right <= r.right - r.left - (message ? 0 : 8), "text of " + id + " too wide");
@@ -544,6 +545,57 @@ WTEST(BoxesMatchTheirLayoutAndAreCaptured) {
         CHECK_EQ(run.result, static_cast<int>(layout.defaultButtonId));
         run.findings.report(__FILE__, __LINE__);
     }
+}
+
+// Texts far beyond what a box is made for, given to the box as they are:
+// the window stays inside the work area of its screen, with its message and
+// buttons inside it.
+WTEST(LongTextsKeepTheBoxInsideTheWorkArea) {
+    std::string words;
+    while (words.size() < 100000) words += "word ";
+    std::string lines;
+    while (lines.size() < 30000) lines += "A line of the store's message.\r\n";
+    const std::string orderNumber =
+        "Your purchase has been approved! Your order number is " + std::string(300, 'A') + ".";
+    struct Case {
+        const char* file;
+        std::string text;
+        unsigned style;
+        bool whole;  // the whole text fits: it is checked against the layout
+    } cases[] = {
+        {"msgbox-100kb.png", "Error: " + words, MB_OK, false},
+        {"msgbox-30kb-lines.png", lines, MB_OK | MB_ICONEXCLAMATION, false},
+        {"msgbox-300-character-word.png", orderNumber, MB_OK | MB_ICONINFORMATION, true},
+    };
+    HWND owner = makeOwnerWindow("Long texts");
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    CHECK(GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    for (const Case& c : cases) {
+        BoxTemplate layout;
+        orvane::win32::layoutAppMessageBox(layout, c.text.c_str(), "Long", c.style, nullptr);
+        Run run = showBox(owner, c.text.c_str(), "Long", c.style, nullptr, [&](HWND box, Findings& f) {
+            RECT frame, client;
+            GetWindowRect(box, &frame);
+            GetClientRect(box, &client);
+            f.expect(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
+                         frame.bottom <= work.bottom,
+                     std::string(c.file) + ": box at " + describe(frame) + ", work area " + describe(work));
+            for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                const RECT r = childRect(box, child);
+                f.expect(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom,
+                         std::string(c.file) + ": control " + std::to_string(GetDlgCtrlID(child)) + " outside");
+            }
+            if (c.whole) checkAgainstLayout(box, layout, f);
+            f.expect(wcapture::screenshot(box, c.file), std::string("screenshot ") + c.file);
+            clickButton(box, IDOK);
+        });
+        CHECK(run.sawBox);
+        CHECK_EQ(run.result, IDOK);
+        run.findings.report(__FILE__, __LINE__);
+    }
+    DestroyWindow(owner);
 }
 
 int main() {
