@@ -5,12 +5,14 @@
 #include "account/remembered_login.h"
 #include "account/session.h"
 #include "app_ids.h"
+#include "base/display_text.h"
 #include "base/money.h"
 #include "base/secret_body.h"
 #include "base/text.h"
 #include "checkout_dialog_ids.h"
 #include "commerce/cart.h"
 #include "commerce/commerce_host.h"
+#include "commerce/approval_texts.h"
 #include "commerce/commerce_state.h"
 #include "commerce/purchase_check.h"
 #include "net/store_request.h"
@@ -117,7 +119,7 @@ void CheckoutDialog::onInit(Window dialog) {
     ui().setText(dialog, IDC_CHECKOUT_SUBTOTAL, subtotal);
     ui().setText(dialog, IDC_CHECKOUT_TOTAL, c.totalText);
     ui().setText(dialog, IDC_CHECKOUT_EMAIL, session().email);
-    ui().setText(dialog, IDC_CHECKOUT_CARD_NAME, session().userName);
+    ui().setText(dialog, IDC_CHECKOUT_CARD_NAME, displayText(session().userName, {149, 1}));
     ui().setText(dialog, IDC_CHECKOUT_TAX, c.taxText);
 
     ui().limitText(dialog, IDC_CHECKOUT_CARD_NUMBER, 16);
@@ -210,7 +212,7 @@ std::string CheckoutDialog::purchaseBody(bool paypal) const {
     const CommerceState& c = commerce();
     // The tax rate goes out as the store gave it; one that is not a decimal
     // number would add other fields to the form.
-    if (!s.taxRate.empty() && !isMoneyText(s.taxRate)) throw std::invalid_argument("tax rate");
+    if (!isTaxRate(s.taxRate)) throw std::invalid_argument("tax rate");
     std::string name = paypal ? std::string() : formEncode(card_.name);
     SecretBody body(orderSize(name.size() + card_.number.size() + card_.expiry.size() + card_.ccv.size() +
                               paypalSession_.size() + s.taxRate.size()));
@@ -254,19 +256,15 @@ bool CheckoutDialog::mayBuyAgain(Window dialog) {
     return ui().messageBox(dialog, kSendAgain, kNotConfirmedCaption, kMbYesNo | kMbIconExclamation, nullptr) == kIdYes;
 }
 
-int CheckoutDialog::approve(Window dialog, const std::string& reply, const std::string& line, const char* intro) {
-    // The whole reply is kept, however long the order number.
+int CheckoutDialog::approve(Window dialog, const std::string& reply, const ApprovalTexts& texts) {
+    // The whole reply is kept, however long the order number; what is shown
+    // of it stays within bounds, so that an approval is always confirmed.
     CommerceState& c = commerce();
     c.checkoutReply = reply;
     c.purchaseUnconfirmed = false;
     cartClear();
-    ui().setText(dialog, IDC_CHECKOUT_STATUS, line);
-    ui().messageBox(dialog,
-                    (intro + line +
-                     ".\n\nA receipt has been emailed to you. This order has also been saved in your Orvane "
-                     "account.\n\nWe thank you for your purchase!")
-                        .c_str(),
-                    "Information", kMbIconInformation, nullptr);
+    ui().setText(dialog, IDC_CHECKOUT_STATUS, texts.statusLine);
+    ui().messageBox(dialog, texts.message.c_str(), "Information", kMbIconInformation, nullptr);
     return static_cast<int>(reply.size());
 }
 
@@ -278,11 +276,14 @@ int CheckoutDialog::unknownOutcome(Window dialog) {
     const PurchaseCheck check = checkPurchaseWentThrough(products);
     lockForPurchase(dialog, false);
     if (check.wentThrough) {
-        const std::string line = check.orderNumber.empty()
-                                     ? std::string("Your purchase has been approved")
-                                     : "Your purchase has been approved! Your order number is " + check.orderNumber;
-        return approve(dialog, "approved|" + check.orderNumber, line,
-                       "The connection to the store was lost, but the store confirms your purchase. ");
+        ApprovalTexts texts = approvalTexts(check.orderNumber);
+        if (check.orderNumber.empty()) {
+            // A purchase record without a number: no "order number is" with nothing after it.
+            texts.statusLine = "Your purchase has been approved!";
+            texts.message = texts.statusLine + texts.message.substr(texts.message.find("\n\n"));
+        }
+        texts.message = "The connection to the store was lost, but the store confirms your purchase. " + texts.message;
+        return approve(dialog, "approved|" + check.orderNumber, texts);
     }
     CommerceState& c = commerce();
     c.checkoutOutcome = 1;
@@ -329,19 +330,19 @@ int CheckoutDialog::submitPurchase(Window dialog, bool paypal) {
     const std::string& reply = sent.reply;
     if (sent.answered()) c.purchaseUnconfirmed = false;
     c.checkoutReply = reply;
-    if (startsWith(reply, "approved|"))
-        return approve(dialog, reply, "Your purchase has been approved! Your order number is " + reply.substr(9), "");
+    if (startsWith(reply, "approved|")) return approve(dialog, reply, approvalTexts(reply.substr(9)));
     c.checkoutOutcome = 1;
     enableCurrentButton(dialog);
     int result = kPurchaseRefused;
     if (startsWith(reply, "Error:")) {
-        ui().setText(dialog, IDC_CHECKOUT_STATUS, reply);
-        ui().messageBox(dialog, reply.c_str(), "Purchase Error", kMbIconHand, nullptr);
+        const std::string shown = displayText(reply);
+        ui().setText(dialog, IDC_CHECKOUT_STATUS, shown);
+        ui().messageBox(dialog, shown.c_str(), "Purchase Error", kMbIconHand, nullptr);
     } else if (startsWith(reply, "Declined")) {
-        ui().setText(dialog, IDC_CHECKOUT_STATUS, reply);
+        ui().setText(dialog, IDC_CHECKOUT_STATUS, displayText(reply));
         ui().messageBox(dialog, "Your transaction has been declined.", "Purchase Error", kMbIconHand, nullptr);
     } else if (startsWith(reply, "no_serial")) {
-        ui().setText(dialog, IDC_CHECKOUT_STATUS, reply);
+        ui().setText(dialog, IDC_CHECKOUT_STATUS, displayText(reply));
         ui().messageBox(dialog,
                         "Unfortunately the system is out of serial numbers or voucher codes for this transaction. "
                         "Please try again soon or notify customer service.",
@@ -380,7 +381,8 @@ int CheckoutDialog::startPaypalSession(Window dialog) {
                 return 1;
             }
         }
-        ui().messageBox(dialog, startsWith(reply, "Error:") ? reply.c_str() : kPaypalUndefined, "Error", kMbOk, nullptr);
+        const std::string shown = startsWith(reply, "Error:") ? displayText(reply) : std::string(kPaypalUndefined);
+        ui().messageBox(dialog, shown.c_str(), "Error", kMbOk, nullptr);
         ui().enable(dialog, IDC_CHECKOUT_PAYPAL_LOGIN, true);
         return 0;
     } catch (...) {

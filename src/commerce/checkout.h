@@ -11,6 +11,7 @@
 namespace orvane {
 
 class CommerceHost;
+struct ApprovalTexts;
 
 // The card form as read for one attempt. It lives in the dialog alone and is
 // overwritten as soon as a request has been sent and when the dialog ends.
@@ -70,7 +71,7 @@ private:
     // the customer says so, knowing the risk.
     bool mayBuyAgain(Window dialog);
     // The approved path: the cart emptied, the confirmation shown.
-    int approve(Window dialog, const std::string& reply, const std::string& line, const char* intro);
+    int approve(Window dialog, const std::string& reply, const ApprovalTexts& texts);
     // No whole answer after the request left: the store's purchases tell.
     int unknownOutcome(Window dialog);
 

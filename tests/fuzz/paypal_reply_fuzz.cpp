@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/display_text.h"
 #include "base/text.h"
 #include "checkout_driver.h"
 #include "net/store_request.h"
@@ -65,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(dialog.paypalSession().empty());
             FUZZ_CHECK(ui.opened.empty());
             FUZZ_CHECK(ui.boxes.size() == boxes + 1);
-            // The box shows a text up to its first NUL.
-            const std::string shown = orvane::startsWith(reply, "Error:") ? std::string(reply.c_str()) : kUndefined;
+            // The box shows the store's text within bounds, with nothing hidden by a NUL.
+            const std::string shown = orvane::startsWith(reply, "Error:") ? orvane::displayText(reply) : kUndefined;
             FUZZ_CHECK(ui.boxes.back().text == shown && ui.boxes.back().caption == "Error");
             FUZZ_CHECK(ui.boxes.back().style == orvane::kMbOk);
         }

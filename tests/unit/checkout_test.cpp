@@ -141,6 +141,8 @@ TEST_F(CheckoutTest, SummaryCountsTheItemsAndAYearOutOfTheListSelectsTheFirst) {
 
 TEST_F(CheckoutTest, ApprovedCardPurchaseEmptiesTheCartAndReturnsTheWholeReply) {
     const std::string order = "A10023" + std::string(300, '7');  // longer than any fixed buffer
+    // What is shown of it: one line of 100 characters, the last three "...".
+    const std::string shown = order.substr(0, 97) + "...";
     transport.responder = [this, order](const FakeTransport::Request&) {
         EXPECT_FALSE(ui.enabled(dialog, IDC_CHECKOUT_PAY_BY_CARD)) << "the button waits for the answer";
         for (int id : {IDC_CHECKOUT_USE_CARD, IDC_CHECKOUT_USE_PAYPAL, IDC_CHECKOUT_CANCEL, IDC_CHECKOUT_PAYPAL_LOGIN})
@@ -149,11 +151,11 @@ TEST_F(CheckoutTest, ApprovedCardPurchaseEmptiesTheCartAndReturnsTheWholeReply) 
         EXPECT_EQ(status(dialog), "Status: Processing purchase transaction...");
         return "approved|" + order;
     };
-    const int result = open([this, order](Window d, DialogLogic& logic) {
+    const int result = open([this, shown](Window d, DialogLogic& logic) {
         fillCard(d, kCard, "12", "30", "123", "Mary Ann & Co");
         press(d, logic, IDC_CHECKOUT_PAY_BY_CARD);
         EXPECT_TRUE(ended(d));
-        EXPECT_EQ(status(d), "Your purchase has been approved! Your order number is " + order);
+        EXPECT_EQ(status(d), "Your purchase has been approved! Your order number is " + shown);
     });
     ASSERT_EQ(transport.to(kProcess).size(), 1u);
     EXPECT_TRUE(transport.to(kProcess)[0].secure);
@@ -163,7 +165,7 @@ TEST_F(CheckoutTest, ApprovedCardPurchaseEmptiesTheCartAndReturnsTheWholeReply) 
     EXPECT_EQ(reply, "approved|" + order);
     EXPECT_TRUE(cartIds().empty());
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(lastBox().text, "Your purchase has been approved! Your order number is " + order +
+    EXPECT_EQ(lastBox().text, "Your purchase has been approved! Your order number is " + shown +
                                   ".\n\nA receipt has been emailed to you. This order has also been saved in your "
                                   "Orvane account.\n\nWe thank you for your purchase!");
     EXPECT_EQ(lastBox().caption, "Information");
