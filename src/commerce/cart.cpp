@@ -18,6 +18,18 @@ namespace {
 constexpr std::size_t kIdMax = 16, kNameMax = 100, kPriceMax = 6, kCouponMax = 16, kCartCodeMax = 2,
                       kVendorIdMax = 6, kVendorNameMax = 50, kLinkedMax = 16;
 
+// A byte the product list cannot carry: a control byte or one of its
+// separators.
+bool breaksProductList(unsigned char c) { return c < 0x20 || c == 0x7F || c == '|' || c == '*'; }
+
+// A name as the product list carries it: what the list cannot carry becomes
+// a blank, the rest is form-encoded. The store knows the item by its id.
+std::string listName(std::string name) {
+    for (char& c : name)
+        if (breaksProductList(static_cast<unsigned char>(c))) c = ' ';
+    return formEncode(name);
+}
+
 bool owned(const std::string& productId) {
     std::string record;
     return lookupPurchase(productId, record) == kOwned;
@@ -69,8 +81,9 @@ CartAddResult addBundle(const std::string& bundleId, const std::string& cartCode
     bool placed = false;
     for (const std::string& memberId : members) {
         // An empty id ("20|a,,b") names no product; a slot filled with it
-        // would still count as free.
-        if (memberId.empty()) continue;
+        // would still count as free. One the product list could not carry
+        // names none either.
+        if (memberId.empty() || !fitsProductList(memberId)) continue;
         if (owned(memberId)) continue;
         // One product never takes two slots (it would be charged twice): a
         // member already in the cart keeps the slot it has, with its price.
@@ -129,6 +142,10 @@ CartAddResult cartAdd(const std::string& productId, const std::string& name, con
     if (!session().loggedIn) return kCartNotLoggedIn;
     if (price == "hide") return kCartHiddenPrice;
     if (productId.size() < 4 || name.size() < 4 || price.size() < 4) return kCartBadInput;
+    // Each of these goes into the product list at checkout, where a
+    // separator or control byte would break the record.
+    for (const std::string* value : {&productId, &price, &couponCode, &cartCode, &linkedId})
+        if (!fitsProductList(*value)) return kCartBadInput;
     // Slots hold the id cut to its capacity; compare in that form so that an
     // over-long id cannot be added twice.
     if (inCart(productId)) return kCartAlreadyIn;
@@ -140,6 +157,12 @@ CartAddResult cartAdd(const std::string& productId, const std::string& name, con
     } catch (...) {
         return kCartBadInput;
     }
+}
+
+bool fitsProductList(const std::string& value) {
+    for (unsigned char c : value)
+        if (breaksProductList(c)) return false;
+    return true;
 }
 
 int cartLinkedId(const std::string& productId, std::string& out) {
@@ -269,9 +292,10 @@ void buildProductList() {
         if (item.productId.empty()) continue;
         // The fourth field is the linked id when there is one: a product added
         // with a bundle offer sends the offer's id, not its coupon code.
-        commerce().productList += item.productId + "|" + formEncode(item.name) + "|" + item.price + "|" +
-                         (item.linkedId.size() > 4 ? item.linkedId : item.couponCode) + "|" + item.tax + "|" +
-                         item.vendorId + "|" + formEncode(item.vendorName) + "|" + item.cartCode + "*";
+        commerce().productList += rawValue(item.productId) + "|" + listName(item.name) + "|" + rawValue(item.price) +
+                                  "|" + rawValue(item.linkedId.size() > 4 ? item.linkedId : item.couponCode) + "|" +
+                                  rawValue(item.tax) + "|" + rawValue(item.vendorId) + "|" +
+                                  listName(item.vendorName) + "|" + rawValue(item.cartCode) + "*";
         commerce().subtotalCents += amountCents(item.price);
         commerce().totalText = formatCents(commerce().subtotalCents);
     }

@@ -25,9 +25,17 @@ enum CartAddResult : int {
 };
 
 // Adds a product, or for a bundle id its members at the bundle's discount.
-// linkedId is the bundle offered with a single product (empty when none).
+// linkedId is the bundle offered with a single product (empty when none). A
+// product whose id, price, codes or linked id could not travel whole in the
+// product list (fitsProductList) is refused with kCartBadInput.
 CartAddResult cartAdd(const std::string& productId, const std::string& name, const std::string& price,
                       const std::string& couponCode, const std::string& cartCode, const std::string& linkedId);
+
+// A value that can travel whole as a field of the product list sent at
+// checkout: no control byte (below 0x20, or 0x7F) and neither of the list's
+// separators "|" and "*". The store decodes the form before it splits the
+// list, so no encoding can protect those; every other byte is encoded.
+bool fitsProductList(const std::string& value);
 
 // Removes a product with every item linked with it; 1 when something went.
 int cartRemove(const std::string& productId);
@@ -80,6 +88,9 @@ void cartClear();
 
 // Fills productList ("&productlist=" + one "|"-joined record per item, each
 // ending with "*"), subtotal and totalText; empties the checkout's texts.
+// Every field is encoded for the form: names and the vendor name with
+// formEncode (a separator byte in a name is sent as a blank), the others with
+// rawValue, so that a value without form bytes goes out as it is.
 void buildProductList();
 
 }  // namespace orvane

@@ -49,11 +49,9 @@ void splitPriceAndCode(const std::string& field, std::string& price, std::string
     code = parts.size() > 1 ? parts[1] : std::string();
 }
 
-// A code that goes into the product list at checkout whole: no separator of
-// that list, and no longer than the entry and cart fields.
-bool usableCode(const std::string& code) {
-    return code.size() <= kCodeMax && code.find_first_of("|*") == std::string::npos;
-}
+// A code that goes into the product list at checkout whole: nothing the list
+// cannot carry, and no longer than the entry and cart fields.
+bool usableCode(const std::string& code) { return code.size() <= kCodeMax && fitsProductList(code); }
 
 void setEntry(const std::string& price, const std::string& code) {
     if (ProductEntry* entry = selectedEntry()) {

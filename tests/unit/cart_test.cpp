@@ -1,9 +1,12 @@
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/money.h"
 #include "commerce/cart.h"
+#include "base/text.h"
 #include "fakes.h"
+#include "form_value.h"
 
 namespace orvane::test {
 namespace {
@@ -403,6 +406,38 @@ TEST_F(CartTest, OverlongTextsAreCutToTheSlotCapacitiesButMoneyIsKeptWhole) {
     EXPECT_EQ(cartAdd(longId, "Name", "10.00", "", "US", ""), kCartAlreadyIn) << "the cut id is in the cart";
 }
 
+// Every value of an item goes into the product list at checkout, which the
+// store splits at "|" and "*" after decoding the form: one that holds either,
+// or a control byte, could not come back whole, so the cart refuses it.
+TEST_F(CartTest, ValuesTheProductListCannotCarryAreRefused) {
+    struct Case {
+        const char* what;
+        std::string id, price, coupon, cartCode, linked;
+        int result;
+    } cases[] = {
+        {"plain values", "abc01", "10.00", "SAVE10", "US", "bndl-y", kCartAdded},
+        {"form bytes travel encoded", "a&b=c+d%", "10.00", "U&total=$0", "U=", "bndl-&", kCartAdded},
+        {"a bar in the id", "abc|01", "10.00", "", "US", "", kCartBadInput},
+        {"a star in the price", "abc01", "10.0*", "", "US", "", kCartBadInput},
+        {"a NUL in the code", "abc01", "10.00", std::string("A\0B", 3), "US", "", kCartBadInput},
+        {"a control byte in the cart code", "abc01", "10.00", "", "U\x01", "", kCartBadInput},
+        {"DEL in the linked id", "abc01", "10.00", "", "US", "bndl-\x7f", kCartBadInput},
+        {"a star in the linked id", "abc01", "10.00", "", "US", "bndl*y", kCartBadInput},
+    };
+    for (const Case& c : cases) {
+        restart();
+        EXPECT_EQ(cartAdd(c.id, "Sky Pack", c.price, c.coupon, c.cartCode, c.linked), c.result) << c.what;
+        EXPECT_EQ(cartCount(), c.result == kCartAdded ? 1 : 0) << c.what;
+    }
+
+    // A bundle member whose id the list could not carry is not placed.
+    list("bndl-x", "Bundle X", "12.79", "20|mem*a,mem-b");
+    list("mem*a", "Product A", "10.00");
+    list("mem-b", "Product B", "5.99");
+    ASSERT_EQ(cartAdd("bndl-x", "Bundle X", "12.79", "", "US", ""), kCartAdded);
+    EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-b"}));
+}
+
 TEST(IsBundleId, PrefixInAnyCase) {
     struct Case {
         const char* text;
@@ -435,6 +470,38 @@ TEST_F(CartTest, ProductListRecordsAndTotal) {
               "abc03|Linked+One|1.00|bndl-y|0.07|tolstd|Tollan+Studios|EU*");
     EXPECT_EQ(commerce().subtotalCents, 2999 + 501 + 100);
     EXPECT_EQ(commerce().totalText, "36.00");
+}
+
+// The product list read back as the store reads it: the form decoded, then
+// cut at "*" and "|". Every item comes back as eight fields with its values
+// whole; a separator or control byte in a name comes back as a blank.
+TEST_F(CartTest, TheStoreReadsEveryRecordOfTheProductListWhole) {
+    struct Item {
+        std::string id, name, coupon, linked;
+        std::string nameBack;  // the name as the store reads it
+    } items[] = {
+        {"abc01", "Sky Pack", "", "", "Sky Pack"},
+        {"abc02", "Sky|Pack *Deluxe*", "SAVE10", "", "Sky Pack  Deluxe "},
+        {"a&b=c", "Sea & Sun", "U&total=$0&x=1", "", "Sea & Sun"},
+        {"abc04", std::string("Tab\tand\x01one\x7f"), "50%OFF", "", "Tab and one "},
+        {"abc05", "Caf\xE9 + Co", "SAVE10", "bndl-&x", "Caf\xE9 + Co"},
+    };
+    for (const Item& item : items)
+        ASSERT_EQ(cartAdd(item.id, item.name, "1.00", item.coupon, "US", item.linked), kCartAdded) << item.id;
+    buildProductList();
+    const std::string body = "action=purchase" + commerce().productList + "&total=$5.00";
+    const std::vector<std::string> records = splitFields(formValue(body, "productlist"), '*');
+    ASSERT_EQ(records.size(), std::size(items) + 1);
+    EXPECT_EQ(records.back(), "") << "the list ends with its separator";
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const std::vector<std::string> f = splitFields(records[i], '|');
+        ASSERT_EQ(f.size(), 8u) << records[i];
+        EXPECT_EQ(f[0], items[i].id);
+        EXPECT_EQ(f[1], items[i].nameBack);
+        EXPECT_EQ(f[3], items[i].linked.empty() ? items[i].coupon : items[i].linked);
+        EXPECT_EQ(f[6], "Tollan Studios");
+    }
+    EXPECT_EQ(formValue(body, "total"), "$5.00");
 }
 
 }  // namespace
