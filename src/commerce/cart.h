@@ -24,12 +24,21 @@ enum CartAddResult : int {
     kCartBundleNothingPlaced = -8, // no member of the bundle was placed
 };
 
-// Adds a product, or for a bundle id its members at the bundle's discount.
+// Adds a product, or for a bundle id its members. A bundle's members are
+// charged the price the customer was shown for the bundle (price: its own or
+// the offer's, see bundleCharge), spread over them; a single product of the
+// cart that was added with this bundle as its offer becomes its member.
 // linkedId is the bundle offered with a single product (empty when none). A
 // product whose id, price, codes or linked id could not travel whole in the
 // product list (fitsProductList) is refused with kCartBadInput.
 CartAddResult cartAdd(const std::string& productId, const std::string& name, const std::string& price,
                       const std::string& couponCode, const std::string& cartCode, const std::string& linkedId);
+
+// What a whole bundle costs in the cart when it is offered at price: that
+// price, but never more than its members at the bundle's own discount (the
+// store's definition is the ceiling); those members' sum when price is not
+// an amount. price itself when the bundle's definition cannot be read.
+std::string bundleCharge(const std::string& bundleId, const std::string& price);
 
 // A value that can travel whole as a field of the product list sent at
 // checkout: no control byte (below 0x20, or 0x7F) and neither of the list's

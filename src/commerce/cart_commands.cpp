@@ -46,15 +46,21 @@ void addClicked(CommerceHost& host, const ProductEntry& entry) {
         !p.salePrice.empty() && parseAmount(p.salePrice) < parseAmount(p.price) ? p.salePrice : p.price;
     // The entry's code: the coupon applied to this product, perhaps just found.
     if (cartAdd(p.productId, p.name, price, entry.couponCode(), p.cartCode, p.offerBundleId) != kCartAdded) return;
-    host.showBuyCaption("Remove ($" + price + ")");
-    commerce().removeMode = 1;
 
     // The offered bundle comes with the product only when the product itself
-    // was placed. A bundle placed before for this offer makes way for the new
-    // expansion; the product just added (linked with the bundle's id) stays.
-    if (!host.bundlePricingChecked() || p.offerBundleId.empty()) return;
-    cartRemoveBundleMembers(p.offerBundleId);
-    cartAdd(p.offerBundleId, p.offerBundleName, p.offerBundlePrice, "", p.offerBundleCartCode, "");
+    // was placed, at the price its notice announced. A bundle placed before
+    // for this offer makes way for the new expansion; the product just added
+    // (linked with the bundle's id) stays, and becomes a member when the
+    // bundle holds it.
+    if (host.bundlePricingChecked() && !p.offerBundleId.empty()) {
+        cartRemoveBundleMembers(p.offerBundleId);
+        cartAdd(p.offerBundleId, p.offerBundleName, p.offerBundlePrice, "", p.offerBundleCartCode, "");
+    }
+    // The caption names the price the product is charged at.
+    std::string charged = price;
+    cartItemPrice(p.productId, charged);
+    host.showBuyCaption("Remove ($" + charged + ")");
+    commerce().removeMode = 1;
 }
 
 }  // namespace
@@ -69,12 +75,14 @@ void addToCartClicked(CommerceHost& host) {
     showCheckoutCount(host);
 }
 
+// The notice names what the cart will charge for the whole bundle.
 void bundlePricingClicked(CommerceHost& host) {
     if (!host.bundlePricingChecked()) return;
     const SelectedProduct& p = catalog().selected;
     platform().ui->messageBox(windows().mainWindow,
                               ("When you select Add to Cart we will also add " + p.offerBundleName +
-                               " at a discounted price of $" + p.offerBundlePrice + ". Note that if you remove " +
+                               " at a discounted price of $" + bundleCharge(p.offerBundleId, p.offerBundlePrice) +
+                               ". Note that if you remove " +
                                p.name + " from your cart " + p.offerBundleName + " will also be removed.")
                                   .c_str(),
                               "Important Cart Information", kMbIconExclamation, nullptr);

@@ -4,6 +4,7 @@
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/window_state.h"
+#include "base/money.h"
 #include "cart_dialog_ids.h"
 #include "commerce/cart_commands.h"
 #include "commerce_fixture.h"
@@ -31,6 +32,13 @@ protected:
             windowState().rows.rows.push_back({static_cast<int>(i), false, ""});
         }
         select(harbor);
+    }
+    // A product listed after the fixture's, with its row in the list.
+    int list(const std::string& id, const std::string& name, const std::string& price, const std::string& offer = "") {
+        const int index = listProduct(id, name, price, "", offer);
+        ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({name, "", ""});
+        windowState().rows.rows.push_back({index, false, ""});
+        return index;
     }
     void select(int index) {
         ui.at(kMain, IDC_PRODUCT_LIST).selectedRow = index;
@@ -106,7 +114,11 @@ TEST_F(CartCommandsTest, BundlePricingPlacesTheProductAndTheMembersAndRemovalTak
     click(IDC_ADD_TO_CART);
     EXPECT_EQ(cartIds(), (std::vector<std::string>{"harbor", "harbordlc1", "harbordlc2"}))
         << "the product just added stays";
-    EXPECT_EQ(commerce().cart[1].price, "3.74");
+    // The members share the $6.73 the notice announced (3.74 each at the
+    // bundle's own 25 percent would be 7.48).
+    EXPECT_EQ(commerce().cart[1].price, "3.36");
+    EXPECT_EQ(commerce().cart[2].price, "3.37");
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($7.50)");
     EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (3) Items");
 
     click(IDC_ADD_TO_CART);  // Remove
@@ -135,6 +147,31 @@ TEST_F(CartCommandsTest, TheBundleStepRunsOnlyAfterTheProductWasPlacedAndReplace
     session().purchases.push_back("lamp*Harbor Lamp*lamp.exe*1.0*100****US**6.00**A1");
     commerce().removeMode = 0;
     click(IDC_ADD_TO_CART);
+    EXPECT_TRUE(cartIds().empty());
+}
+
+// Tidepool offers its complete edition, which holds Tidepool itself: one click
+// puts the edition in the cart at the price the notice announced, Tidepool
+// charged once, as the edition's member.
+TEST_F(CartCommandsTest, ABundleThatHoldsTheProductCostsWhatItsNoticeAnnounced) {
+    const int tidepool = list("tidepool", "Tidepool Explorer", "6.00", "10|bndl-tidepool");
+    list("bndl-tidepool", "Tidepool Complete", "8.00", "20|tidepool,tidepoolost");
+    list("tidepoolost", "Tidepool Soundtrack", "4.00");
+    select(tidepool);
+    ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
+    click(IDC_BUNDLE_PRICING);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "When you select Add to Cart we will also add Tidepool Complete at a discounted price of $7.20. Note "
+              "that if you remove Tidepool Explorer from your cart Tidepool Complete will also be removed.");
+
+    click(IDC_ADD_TO_CART);
+    EXPECT_EQ(cartIds(), (std::vector<std::string>{"tidepool", "tidepoolost"}));
+    EXPECT_EQ(formatCents(cartTotals().subtotalCents), "7.20");
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($4.32)") << "the price it is charged at";
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (2) Items");
+
+    click(IDC_ADD_TO_CART);  // Remove: the edition goes with it
     EXPECT_TRUE(cartIds().empty());
 }
 

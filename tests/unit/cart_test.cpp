@@ -248,6 +248,80 @@ TEST_F(CartTest, MemberAlreadyInTheCartKeepsItsSlotAndIsNotChargedTwice) {
     EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-a", "mem-b"}));
 }
 
+// A bundle offered at a price (its own, or an offer's) charges that price,
+// spread over its members, but never more than the members at the bundle's
+// own discount: the notice and the cart name the same amount.
+TEST_F(CartTest, BundleMembersShareThePriceTheBundleWasOfferedAt) {
+    struct Case {
+        const char* what;
+        const char* price;       // handed to cartAdd for the bundle
+        bool ownB;               // mem-b owned
+        const char* charge;      // bundleCharge
+        std::vector<std::string> prices;  // of the members placed
+    } cases[] = {
+        {"the members' own sum", "12.79", false, "12.79", {"8.00", "4.79"}},
+        {"a listed price above the members' sum", "15.99", false, "12.79", {"8.00", "4.79"}},
+        {"an offer of 10 percent", "11.51", false, "11.51", {"7.19", "4.32"}},
+        {"a price that is no amount", "beta", false, "12.79", {"8.00", "4.79"}},
+        {"an owned member is not charged", "11.51", true, "11.51", {"7.19"}},
+        {"nothing at all", "0.00", false, "0.00", {"0.00", "0.00"}},
+    };
+    for (const Case& c : cases) {
+        restart();
+        listBundleX();
+        if (c.ownB) own("mem-b");
+        EXPECT_EQ(bundleCharge("bndl-x", c.price), c.charge) << c.what;
+        ASSERT_EQ(cartAdd("bndl-x", "Bundle X", c.price, "", "US", ""), kCartAdded) << c.what;
+        std::vector<std::string> prices;
+        for (const CartItem& item : commerce().cart)
+            if (!item.productId.empty()) prices.push_back(item.price);
+        EXPECT_EQ(prices, c.prices) << c.what;
+        if (!c.ownB) EXPECT_EQ(formatCents(cartTotals().subtotalCents), c.charge) << c.what;
+    }
+    // A bundle whose definition cannot be read charges nothing the notice
+    // could name: the offered price is told as it is.
+    EXPECT_EQ(bundleCharge("bndl-zz", "6.73"), "6.73");
+    list("bndl-bad", "Bad", "5.00", "x|mem-a");
+    EXPECT_EQ(bundleCharge("bndl-bad", "4.50"), "4.50");
+}
+
+// A product added with a bundle offer that holds the product itself: the
+// bundle step makes the product's own item the member, at its part of the
+// bundle, instead of charging it at full price beside the other members.
+TEST_F(CartTest, TheProductOfferedWithABundleThatHoldsItBecomesItsMember) {
+    struct Case {
+        const char* what;
+        const char* productPrice;  // what the product was added at
+        const char* productPrice2; // its price after the bundle
+        bool member;
+    } cases[] = {
+        {"full price", "10.00", "7.19", true},
+        {"a sale price above its part", "7.50", "7.19", true},
+        {"a coupon below its part keeps it", "5.00", "5.00", false},
+    };
+    for (const Case& c : cases) {
+        restart();
+        session().taxRate = "0.07";
+        list("bndl-x", "Bundle X", "12.79", "20|prod-p,mem-b");
+        list("prod-p", "Product P", "10.00", "10|bndl-x");
+        list("mem-b", "Product B", "5.99");
+        ASSERT_EQ(cartAdd("prod-p", "Product P", c.productPrice, "CPN", "US", "bndl-x"), kCartAdded);
+        ASSERT_EQ(cartAdd("bndl-x", "Bundle X", "11.51", "", "EU", ""), kCartAdded) << c.what;
+        EXPECT_EQ(filledIds(), (std::vector<std::string>{"prod-p", "mem-b"})) << c.what << ": one slot each";
+        const CartItem& p = commerce().cart[0];
+        EXPECT_EQ(p.price, c.productPrice2) << c.what;
+        EXPECT_EQ(p.tax, itemTax(c.productPrice2, "0.07")) << c.what;
+        EXPECT_EQ(p.bundleMember, c.member) << c.what;
+        EXPECT_EQ(p.linkedId, "bndl-x") << c.what;
+        EXPECT_EQ(p.couponCode, c.member ? "" : "CPN") << c.what;
+        EXPECT_EQ(p.cartCode, c.member ? "EU" : "US") << c.what;
+        EXPECT_EQ(commerce().cart[1].price, "4.32") << c.what;
+        // Removing the product takes the bundle with it, as the notice says.
+        EXPECT_EQ(cartRemove("prod-p"), 1);
+        EXPECT_TRUE(filledIds().empty()) << c.what;
+    }
+}
+
 TEST_F(CartTest, RepriceChangesTheItemInPlaceAndKeepsWhatIsLinkedWithIt) {
     struct Case {
         const char* what;
