@@ -129,11 +129,9 @@ TEST_F(CartCommandsTest, BundlePricingPlacesTheProductAndTheMembersAndRemovalTak
     EXPECT_EQ(ui.boxes.size(), 1u) << "clearing the box says nothing";
 }
 
-TEST_F(CartCommandsTest, TheBundleStepRunsOnlyAfterTheProductWasPlacedAndReplacesOnlyAnEarlierExpansion) {
+TEST_F(CartCommandsTest, TheBundleStepReplacesOnlyAnEarlierExpansion) {
     // A second product offering the same bundle.
-    const int lamp = listProduct("lamp", "Harbor Lamp", "6.00", "", "10|bndl-harbordlc");
-    ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({"Harbor Lamp", "", ""});
-    windowState().rows.rows.push_back({lamp, false, ""});
+    const int lamp = list("lamp", "Harbor Lamp", "6.00", "10|bndl-harbordlc");
     ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
     click(IDC_ADD_TO_CART);
     select(lamp);
@@ -141,13 +139,50 @@ TEST_F(CartCommandsTest, TheBundleStepRunsOnlyAfterTheProductWasPlacedAndReplace
     click(IDC_ADD_TO_CART);
     EXPECT_EQ(cartIds(), (std::vector<std::string>{"harbor", "harbordlc1", "harbordlc2", "lamp"}))
         << "harbor stays; the members are placed once";
+    EXPECT_TRUE(ui.boxes.empty());
+}
 
-    // An add that is refused (the product is owned) brings no bundle.
-    cartClear();
-    session().purchases.push_back("lamp*Harbor Lamp*lamp.exe*1.0*100****US**6.00**A1");
-    commerce().removeMode = 0;
-    click(IDC_ADD_TO_CART);
-    EXPECT_TRUE(cartIds().empty());
+// The bundle step follows the product's own add whatever that gave; a click
+// that placed nothing at all says why.
+TEST_F(CartCommandsTest, TheBundleStepRunsWhateverTheProductsAddGaveAndAClickThatAddsNothingSaysSo) {
+    struct Case {
+        const char* what;
+        bool orb;        // Orb, whose name is too short for the cart, with harbor's offer; else harbor
+        bool ticked;     // Bundle Pricing
+        int filled;      // items in the cart before
+        std::vector<std::string> added;
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {"a product refused, its bundle placed", true, true, 0, {"harbordlc1", "harbordlc2"}, nullptr},
+        {"a product refused, no bundle asked for", true, false, 0, {},
+         "This product could not be added to your cart. Please contact support if this keeps happening."},
+        {"a full cart takes neither", false, true, 19, {},
+         "Your cart is full. Please check out or remove an item before adding another product."},
+    };
+    for (const Case& c : cases) {
+        restart();
+        transport.reply(kCouponPath, "failed|We found no upgrade discount for this product.");
+        for (int i = 0; i < c.filled; ++i) cartAdd("item" + std::to_string(i), "Filler", "1.00", "", "US", "");
+        const std::vector<std::string> before = cartIds();
+        if (c.orb) select(list("orb", "Orb", "6.00", "10|bndl-harbordlc"));
+        ui.at(kMain, IDC_BUNDLE_PRICING).checked = c.ticked;
+        const std::string caption = text(IDC_ADD_TO_CART);
+        click(IDC_ADD_TO_CART);
+        std::vector<std::string> expected = before;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(cartIds(), expected) << c.what;
+        EXPECT_EQ(text(IDC_ADD_TO_CART), caption) << c.what << ": the product is not in the cart";
+        EXPECT_EQ(commerce().removeMode, 0) << c.what;
+        if (!c.message) {
+            EXPECT_TRUE(ui.boxes.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(lastBox().text, c.message) << c.what;
+        EXPECT_EQ(lastBox().caption, "<null>") << c.what;
+        EXPECT_EQ(lastBox().style, kMbIconExclamation) << c.what;
+        EXPECT_EQ(lastBox().owner, kMain) << c.what;
+    }
 }
 
 // Tidepool offers its complete edition, which holds Tidepool itself: one click
