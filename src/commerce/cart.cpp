@@ -311,16 +311,20 @@ int cartRemoveBundleMembers(const std::string& bundleId) {
 
 bool fitsItemPrice(const std::string& price) { return price.size() >= 4 && price.size() <= kPriceMax; }
 
-int cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode) {
-    if (!fitsItemPrice(price)) return 0;
-    for (CartItem& item : commerce().cart) {
-        if (item.productId.empty() || item.productId != productId) continue;
-        item.price = price;
-        item.couponCode = cutTo(couponCode, kCouponMax);
-        item.tax = itemTax(item.price, session().taxRate);
-        return 1;
-    }
-    return 0;
+RepriceResult cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode) {
+    if (!fitsItemPrice(price)) return kRepriceRefused;
+    CartItem* item = itemOf(productId);
+    if (!item) return kRepriceRefused;
+    if (amountCents(price) > amountCents(item->price)) return kRepriceHigher;
+    item->price = price;
+    item->couponCode = cutTo(couponCode, kCouponMax);
+    item->tax = itemTax(item->price, session().taxRate);
+    return kRepriced;
+}
+
+bool cartBundleMember(const std::string& productId) {
+    const CartItem* item = itemOf(productId);
+    return item && item->bundleMember;
 }
 
 int cartItemPrice(const std::string& productId, std::string& out) {

@@ -73,9 +73,17 @@ bool fitsItemPrice(const std::string& price);
 
 // Gives the first item of this product a new price and coupon code, with the
 // tax of the new price; the item keeps its slot and everything linked with it.
-// 1 done; 0 (cart unchanged) when the product has no item or the price does
-// not fit the item's price field (fitsItemPrice).
-int cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode);
+// A price the cart already holds is never raised.
+enum RepriceResult : int {
+    kRepriced = 1,
+    kRepriceRefused = 0,  // no item of the product, or the price does not fit the item's field (fitsItemPrice)
+    kRepriceHigher = -1,  // the item already costs less than the new price
+};
+RepriceResult cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode);
+
+// Whether the product is in the cart as a member of a bundle (placed by the
+// bundle's expansion, not added on its own).
+bool cartBundleMember(const std::string& productId);
 
 // 0 and out = the price charged for the first item of this product; 1 (out
 // untouched) when it is not in the cart.

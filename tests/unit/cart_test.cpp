@@ -329,11 +329,13 @@ TEST_F(CartTest, RepriceChangesTheItemInPlaceAndKeepsWhatIsLinkedWithIt) {
         const char* price;
         int result;
     } cases[] = {
-        {"a product with a bundle offer", "prod-p", "24.99", 1},
-        {"a bundle member", "mem-b", "3.50", 1},
-        {"not in the cart", "prod-zz", "24.99", 0},
-        {"a price too long for the item", "prod-p", "1000.00", 0},
-        {"a price too short for the item", "prod-p", "5.0", 0},
+        {"a product with a bundle offer", "prod-p", "7.99", kRepriced},
+        {"the price it already has", "prod-p", "10.00", kRepriced},
+        {"a bundle member", "mem-b", "3.50", kRepriced},
+        {"a price above the one the cart holds", "prod-p", "24.99", kRepriceHigher},
+        {"not in the cart", "prod-zz", "7.99", kRepriceRefused},
+        {"a price too long for the item", "prod-p", "1000.00", kRepriceRefused},
+        {"a price too short for the item", "prod-p", "5.0", kRepriceRefused},
     };
     for (const Case& c : cases) {
         restart();
@@ -346,7 +348,7 @@ TEST_F(CartTest, RepriceChangesTheItemInPlaceAndKeepsWhatIsLinkedWithIt) {
         EXPECT_EQ(filledIds(), (std::vector<std::string>{"prod-p", "mem-a", "mem-b"})) << c.what;
         for (std::size_t i = 0; i < before.size(); ++i) {
             const CartItem& item = commerce().cart[i];
-            if (c.result == 1 && item.productId == c.id) {
+            if (c.result == kRepriced && item.productId == c.id) {
                 EXPECT_EQ(item.price, c.price) << c.what;
                 EXPECT_EQ(item.couponCode, "UPG-1") << c.what;
                 EXPECT_EQ(item.tax, itemTax(c.price, "0.0825")) << c.what;
