@@ -53,6 +53,8 @@ void CartDialog::onInit(Window dialog) {
     fillCartList(dialog);
     showTotals(dialog);
     ui.listSelect(dialog, IDC_CART_LIST, 0);
+    // The keyboard starts on the list, on its first row.
+    ui.focus(dialog, IDC_CART_LIST);
 }
 
 void CartDialog::removeSelected(Window dialog) {

@@ -42,6 +42,9 @@ TEST_F(CartDialogTest, OpensWithTheItemsTheirTotalAndTheTaxNote) {
         EXPECT_EQ(ui.text(d, IDC_CART_TOTAL), "Cart Total: $16.49");
         EXPECT_TRUE(ui.visible(d, IDC_CART_TAX_NOTE));
         EXPECT_EQ(ui.listSelected(d, IDC_CART_LIST), 0);
+        ASSERT_FALSE(ui.focusCalls.empty());
+        EXPECT_EQ(ui.focusCalls.back(), (std::pair<int, int>{static_cast<int>(d), IDC_CART_LIST}))
+            << "the keyboard starts on the list";
     });
     EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{
                           {"Product A", "10.00"}, {"Product B", "5.99"}, {"Product C", "0.50"}}));
