@@ -505,7 +505,7 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
     }
 }
 
-// The cart dialog's View Account reaches the dialog through the login flow.
+// Edit Account reaches the dialog through the login flow.
 TEST_F(AccountDialogTest, AccountModeOpensTheDialogOverTheDialogParent) {
     windows().dialogParent = 777;
     std::string out = "kept";

@@ -5,7 +5,9 @@
 #include "app/main_window.h"
 #include "app/window_state.h"
 #include "base/money.h"
+#include "account_dialog_ids.h"
 #include "cart_dialog_ids.h"
+#include "checkout_dialog_ids.h"
 #include "commerce/cart_commands.h"
 #include "commerce_fixture.h"
 #include "coupon_dialog_ids.h"
@@ -247,6 +249,28 @@ TEST_F(CartCommandsTest, CheckoutWithAnEmptyCartDoesNothingAndClosingTheCartRefr
     EXPECT_FALSE(ui.enabled(kMain, IDC_CHECKOUT));
     EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($7.50)");
     EXPECT_FALSE(commerce().cartDialogsOpen);
+}
+
+// View Account from the cart dialog opens the account dialog owned by the
+// cart dialog; checkout after it is owned as it would have been without it.
+TEST_F(CartCommandsTest, ViewAccountIsOwnedByTheCartDialogAndCheckoutByTheCartsOwner) {
+    cartAdd("prod-x", "Product X", "3.00", "", "US", "");
+    windows().dialogParent = kMain;
+    Window cart = 0;
+    ui.dialogScripts[IDD_CART] = [&cart](Window d, DialogLogic& logic) {
+        cart = d;
+        logic.onCommand(d, IDC_CART_VIEW_ACCOUNT, kBnClicked);
+        logic.onCommand(d, IDC_CART_PROCEED, kBnClicked);
+        return 0;
+    };
+    click(IDC_CHECKOUT);
+    ASSERT_EQ(ui.dialogs.size(), 3u);
+    EXPECT_EQ(ui.dialogs[0].templateId, IDD_CART);
+    EXPECT_EQ(ui.dialogs[0].owner, kMain);
+    EXPECT_EQ(ui.dialogs[1].templateId, IDD_ACCOUNT);
+    EXPECT_EQ(ui.dialogs[1].owner, cart);
+    EXPECT_EQ(ui.dialogs[2].templateId, IDD_CHECKOUT);
+    EXPECT_EQ(ui.dialogs[2].owner, kMain);
 }
 
 TEST_F(CartCommandsTest, CartAndLoginCommandsWaitWhileTheCartDialogIsOpen) {

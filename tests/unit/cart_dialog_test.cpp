@@ -129,10 +129,16 @@ TEST_F(CartDialogTest, RemovingTheLastItemHidesProceedAndTheTaxNote) {
     EXPECT_EQ(commerce().taxText, "0.00");
 }
 
-TEST_F(CartDialogTest, ViewAccountAsksTheHostAndKeepsTheDialogOpen) {
+// The account dialog is owned by the cart dialog (so that nothing behind it
+// can be pressed while it is open); the owner of what follows the cart
+// dialog stays the cart dialog's own.
+TEST_F(CartDialogTest, ViewAccountOpensTheAccountOverTheCartDialogAndKeepsItOpen) {
     fillThree();
+    windows().dialogParent = FakeUi::kMain;
     open([this](Window d, DialogLogic& logic) {
         EXPECT_TRUE(logic.onCommand(d, IDC_CART_VIEW_ACCOUNT, kBnClicked));
+        EXPECT_EQ(host.accountOwner, d);
+        EXPECT_EQ(windows().dialogParent, FakeUi::kMain);
         EXPECT_EQ(ui.endedDialogs.count(d), 0u);
     });
     EXPECT_EQ(host.accountViewed, 1);
