@@ -194,6 +194,9 @@ void AccountDialog::updated(Window dialog, const AccountFields& fields, const st
 
 void AccountDialog::created(Window dialog) {
     session().credentialsAccepted = true;
+    // A new account is not verified until the store says so, whatever an
+    // earlier login of this run said of another account.
+    session().accountVerified = 0;
     if (platform().ui->messageBox(dialog,
                                   "Your account has been successfully created. IMPORTANT!!! Please check your email and "
                                   "validate your Orvane account.\r\nWould you like to stay logged in on this computer "

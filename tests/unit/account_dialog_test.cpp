@@ -7,6 +7,7 @@
 
 #include "account/countries.h"
 #include "account/login.h"
+#include "account/purchases.h"
 #include "account/remembered_login.h"
 #include "account/verification_dialog.h"
 #include "account_dialog_ids.h"
@@ -352,6 +353,31 @@ TEST_F(AccountDialogTest, ACreatedAccountIsRememberedVerifiedAndLoggedIn) {
     EXPECT_EQ(session().email, "yan@orvane.test");
 }
 
+// A verified login earlier in the run, then a login the store refused, then a
+// new account: the verification dialog goes by the store's answer for the
+// new account, not by what the earlier login left.
+TEST_F(AccountDialogTest, ANewAccountIsVerifiedOnlyWhenTheStoreSaysSo) {
+    holdLogin("demo@orvane.test", "demopass1");
+    ASSERT_GE(fetchPurchases(), 0);
+    ASSERT_EQ(session().accountVerified, 1);
+    session().password = "wrongpass1";
+    ASSERT_EQ(fetchPurchases(), kPurchasesRejected);
+
+    session().credentialsAccepted = false;
+    ui.boxAnswers = {kIdNo};
+    verificationPresses(IDC_VERIFY_DONE);
+    ui.dialogScripts[IDD_ACCOUNT] = [this](Window d, DialogLogic& logic) {
+        typeNewAccount(d, logic);
+        return 0;
+    };
+    EXPECT_EQ(openAccountDialog(0), 1);
+    EXPECT_NE(box("Your account still has not been verified. Please check your email and click the verification "
+                  "link."),
+              nullptr);
+    EXPECT_EQ(box("Thank you for verifying your account!"), nullptr);
+    EXPECT_EQ(session().accountVerified, 0);
+}
+
 // Closing the verification dialog without asking the store must not leave
 // the new account logged out: it is checked once, verified or not.
 TEST_F(AccountDialogTest, EscOnTheVerificationDialogStillLogsTheNewAccountIn) {
@@ -564,6 +590,17 @@ TEST_F(VerificationTest, TheStoreDecidesWhetherTheAccountIsVerified) {
         EXPECT_EQ(ui.boxes[0].style, 0x30u);
         EXPECT_EQ(ui.boxes[0].owner, d);
     }
+
+    // A store that does not answer verifies nothing, whatever the flag held.
+    ui.boxes.clear();
+    accounts["zoe@orvane.test"].verified = true;
+    session().accountVerified = 1;
+    transport.offline = true;
+    verificationPresses(IDC_VERIFY_FAILED);
+    EXPECT_EQ(openVerification(), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Account Not Verified");
+    transport.offline = false;
 
     // Not verified yet: the dialog stays open until the store says so.
     ui.boxes.clear();
