@@ -203,11 +203,14 @@ void AccountDialog::created(Window dialog) {
                                   "so you do not have to login when you restart this application?",
                                   "Account Created...", kMbYesNo, nullptr) == kIdYes)
         saveRememberedLogin();
-    openVerification();
+    const int verified = openVerification();
     // The verification dialog checks the login only when asked to; closed
     // without that, the new account is checked once here so that it is
-    // logged in, verified or not as the store says.
+    // logged in. The dialog's answer stands: closed without the store's word
+    // (Esc), the account stays unverified even when this check finds it
+    // verified.
     if (!session().loggedIn) fetchPurchases();
+    session().accountVerified = verified;
     platform().ui->endDialog(dialog, 1);
 }
 

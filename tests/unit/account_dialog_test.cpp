@@ -379,8 +379,9 @@ TEST_F(AccountDialogTest, ANewAccountIsVerifiedOnlyWhenTheStoreSaysSo) {
 }
 
 // Closing the verification dialog without asking the store must not leave
-// the new account logged out: it is checked once, verified or not.
-TEST_F(AccountDialogTest, EscOnTheVerificationDialogStillLogsTheNewAccountIn) {
+// the new account logged out: it is checked once. The dialog's result (not
+// verified) stands, whatever that check finds.
+TEST_F(AccountDialogTest, EscOnTheVerificationDialogStillLogsTheNewAccountInAndKeepsItsResult) {
     for (bool verifiedMeanwhile : {false, true}) {
         restart();
         ui.boxAnswers = {kIdNo};
@@ -397,7 +398,7 @@ TEST_F(AccountDialogTest, EscOnTheVerificationDialogStillLogsTheNewAccountIn) {
         EXPECT_EQ(purchaseChecks(), 1) << verifiedMeanwhile;
         EXPECT_TRUE(session().loggedIn) << verifiedMeanwhile;
         EXPECT_EQ(session().userName, "Zo\xE9 Park");
-        EXPECT_EQ(session().accountVerified, verifiedMeanwhile ? 1 : 0);
+        EXPECT_EQ(session().accountVerified, 0) << verifiedMeanwhile;
     }
 }
 
