@@ -19,8 +19,10 @@ namespace {
 
 constexpr int kCancelCommand = 2;  // IDCANCEL: Esc or the close box
 
-// Every edit field with its cue text and the most characters it accepts. A
-// field is read whole, up to that limit, so what is sent is what was typed.
+// Every edit field with its cue text and the most characters typing may put
+// into it. A field is read whole, whatever its length: a value the store gave
+// may be longer than typing allows (a user name saved on the store's web
+// site), and the update must not send back less than the store holds.
 struct EditField {
     int id;
     const char* cue;
@@ -41,11 +43,7 @@ constexpr EditField kEditFields[] = {
     {IDC_ACCOUNT_CURRENT_PASSWORD, "Current Password", 20},
 };
 
-std::string field(Window dialog, int id) {
-    for (const EditField& f : kEditFields)
-        if (f.id == id) return platform().ui->getText(dialog, id, f.limit);
-    return {};
-}
+std::string field(Window dialog, int id) { return platform().ui->getText(dialog, id, Ui::kWholeText); }
 
 void tell(Window owner, const std::string& text, const char* caption, unsigned style = kMbIconExclamation) {
     platform().ui->messageBox(owner, text.c_str(), caption, style, nullptr);

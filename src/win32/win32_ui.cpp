@@ -120,6 +120,7 @@ LRESULT CALLBACK bitmapControlProc(HWND control, UINT message, WPARAM wp, LPARAM
 void Win32Ui::setText(Window w, int id, const std::string& text) { SetDlgItemTextA(hwnd(w), id, text.c_str()); }
 
 std::string Win32Ui::getText(Window w, int id, int maxChars) {
+    if (maxChars == kWholeText) maxChars = GetWindowTextLengthA(item(w, id));
     std::vector<char> buffer(static_cast<std::size_t>(maxChars) + 1, '\0');
     GetDlgItemTextA(hwnd(w), id, buffer.data(), maxChars + 1);
     std::string text = buffer.data();

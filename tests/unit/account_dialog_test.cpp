@@ -474,6 +474,33 @@ TEST_F(AccountDialogTest, ChecksBeforeSendingTellTheCustomerAndSendNothing) {
     EXPECT_EQ(ui.endedDialogs[d], 0);
 }
 
+// Values the store holds that are longer than typing into their fields
+// allows (saved through the store's web site) go back whole with an update:
+// only what the customer edits changes.
+TEST_F(AccountDialogTest, AnUpdateSendsBackTheStoresLongValuesWhole) {
+    StoreAccount& demo = accounts["demo@orvane.test"];
+    demo.street = std::string(300, 's');  // the field takes 255 typed characters
+    demo.city = std::string(120, 'c');    // 100
+    demo.zip = std::string(25, '9');      // 20
+    demo.userName = std::string(30, 'u'); // 24
+    holdLogin("demo@orvane.test", "demopass1");
+    ui.dialogScripts[IDD_ACCOUNT] = [this](Window d, DialogLogic& logic) {
+        ui.setText(d, IDC_ACCOUNT_FIRST_NAME, "Dara");
+        ui.setText(d, IDC_ACCOUNT_CURRENT_PASSWORD, "demopass1");
+        ui.check(d, IDC_ACCOUNT_AGREE, true);
+        logic.onCommand(d, IDC_ACCOUNT_SUBMIT, kBnClicked);
+        return 0;
+    };
+    EXPECT_EQ(openAccountDialog(FakeUi::kMain), 1);
+    ASSERT_EQ(sent("update").size(), 1u);
+    const std::string body = sent("update")[0].body;
+    EXPECT_EQ(formValue(body, "Name"), "Dara");
+    EXPECT_EQ(formValue(body, "Address1"), std::string(300, 's'));
+    EXPECT_EQ(formValue(body, "City"), std::string(120, 'c'));
+    EXPECT_EQ(formValue(body, "Zipcode"), std::string(25, '9'));
+    EXPECT_EQ(formValue(body, "UserName"), std::string(30, 'u'));
+}
+
 // After an update the header greets the new name at once, and a remembered
 // login of this account holds the new e-mail and password for the next start.
 TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
