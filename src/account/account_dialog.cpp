@@ -173,19 +173,20 @@ void AccountDialog::submit(Window dialog) {
     session().email = fields.email;
     if (!fields.password.empty()) session().password = fields.password;
     if (mode_ == AccountMode::Edit)
-        updated(dialog, fields, formerEmail);
+        updated(dialog, formerEmail);
     else
         created(dialog);
 }
 
-void AccountDialog::updated(Window dialog, const AccountFields& fields, const std::string& formerEmail) {
-    // The store greets an account by its first and last name: the header
-    // shows the new one without another login check.
-    session().userName = fields.firstName + " " + fields.lastName;
+void AccountDialog::updated(Window dialog, const std::string& formerEmail) {
     // A login remembered for this account keeps working at the next start
     // only with the new e-mail and password.
     const std::string remembered = rememberedEmail();
     if (!remembered.empty() && sameEmail(remembered, formerEmail)) saveRememberedLogin();
+    // The name the account goes by is the store's: it is asked again with the
+    // login as it now is (the purchases request), rather than made up from
+    // the fields.
+    fetchPurchases();
     tell(dialog, "Your account has been successfully updated!", "Your account was updated...");
     platform().ui->endDialog(dialog, 1);
 }

@@ -29,7 +29,10 @@ public:
         openLoginDialog(windows().dialogParent);
         session().loginDialogOpen = 0;
     }
-    void viewAccount(Window owner) override { openAccountDialog(owner); }
+    void viewAccount(Window owner) override {
+        openAccountDialog(owner);
+        greetAccount();
+    }
     void runStoreStartup() override {
         // The list is filled anew: its first row is shown again even when it
         // was the row shown before.

@@ -70,6 +70,12 @@ LoginOutcome refreshLogin() {
     return result == kPurchasesUnreachable ? LoginOutcome::StoreUnreachable : LoginOutcome::NotLoggedIn;
 }
 
+void greetAccount() {
+    SessionState& s = session();
+    s.welcomeName = cutTo(s.userName, 149);
+    if (!s.userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, cutTo("Welcome " + s.welcomeName, 249));
+}
+
 void showStatusLine() {
     const bool multi = catalog().multiFile;
     ui().show(mainWin(), multi ? IDC_FILE_STATUS : IDC_FILE_STATUS_MULTI, false);

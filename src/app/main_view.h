@@ -17,6 +17,9 @@ void applyDownloadButtons();
 // header.
 enum class LoginOutcome { Greeted, NotLoggedIn, StoreUnreachable };
 LoginOutcome refreshLogin();
+// After the account dialog: the header greets the account by the name the
+// store last gave it, when there is one.
+void greetAccount();
 
 // Rebuilds the list for a category filter, adds new categories to the box,
 // and shows the first row in the detail panel.

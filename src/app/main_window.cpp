@@ -69,8 +69,7 @@ void logout() {
 void editAccount() {
     std::string unused;
     loginFlow(LoginMode::Account, unused);
-    session().welcomeName = cutTo(session().userName, 149);
-    if (!session().userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, cutTo("Welcome " + session().welcomeName, 249));
+    greetAccount();
 }
 
 void chooseDownloadFolder() {

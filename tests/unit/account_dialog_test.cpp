@@ -11,7 +11,9 @@
 #include "account/remembered_login.h"
 #include "account/verification_dialog.h"
 #include "account_dialog_ids.h"
+#include "app/main_view.h"
 #include "app/main_window.h"
+#include "commerce/commerce_host.h"
 #include "fakes.h"
 #include "form_value.h"
 #include "login_dialog_ids.h"
@@ -39,6 +41,7 @@ const char kCreatedQuestion[] =
 struct StoreAccount {
     std::string password, first, last, street, city, state, zip, country, userName;
     bool verified = false;
+    std::string greeting;  // the name the store greets the account by; empty: first and last name
 };
 
 class AccountDialogTest : public AgentTest {
@@ -68,7 +71,8 @@ protected:
         if (action == "getpurchases") {
             StoreAccount* a = find(formValue(r.body, "email"), formValue(r.body, "password"));
             if (!a) return "Error:1 invalid login";
-            return "success*" + a->first + " " + a->last + "*20000*0.0700*" + (a->verified ? "1" : "0");
+            const std::string name = a->greeting.empty() ? a->first + " " + a->last : a->greeting;
+            return "success*" + name + "*20000*0.0700*" + (a->verified ? "1" : "0");
         }
         if (action == "view") {
             StoreAccount* a = find(formValue(r.body, "login"), formValue(r.body, "password"));
@@ -501,8 +505,9 @@ TEST_F(AccountDialogTest, AnUpdateSendsBackTheStoresLongValuesWhole) {
     EXPECT_EQ(formValue(body, "UserName"), std::string(30, 'u'));
 }
 
-// After an update the header greets the new name at once, and a remembered
-// login of this account holds the new e-mail and password for the next start.
+// After an update the header greets the account by the name the store gives
+// when asked again (not one made up from the fields), and a remembered login
+// of this account holds the new e-mail and password for the next start.
 TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
     struct Case {
         const char* what;
@@ -515,7 +520,7 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
         restart();
         accounts.erase("dara@orvane.test");
         accounts["demo@orvane.test"] = {"demopass1", "Dana", "Morgan", "1400 Harbor Way", "Portland", "Oregon",
-                                        "97201", "United States", "danam", true};
+                                        "97201", "United States", "danam", true, "Dara of Portland"};
         if (!c.rememberedEmail.empty()) {
             settings.values["email"] = c.rememberedEmail;
             settings.values["password"] = scramblePassword("demopass1");
@@ -544,7 +549,10 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
         const FakeUi::Box* done = box("Your account has been successfully updated!");
         ASSERT_NE(done, nullptr) << c.what;
         EXPECT_EQ(done->caption, "Your account was updated...");
-        EXPECT_EQ(ui.text(FakeUi::kMain, IDC_LOGIN_HEADER), "Welcome Dara Morgan") << c.what;
+        EXPECT_EQ(ui.text(FakeUi::kMain, IDC_LOGIN_HEADER), "Welcome Dara of Portland") << c.what;
+        ASSERT_EQ(transport.to("/orvanepurchase1.asp").size(), 1u) << c.what;
+        EXPECT_EQ(formValue(transport.to("/orvanepurchase1.asp")[0].body, "email"), "dara@orvane.test") << c.what;
+        EXPECT_TRUE(session().loggedIn) << c.what;
         EXPECT_EQ(session().email, "dara@orvane.test");
         EXPECT_EQ(session().password, "newsecret9");
         if (c.rewritten) {
@@ -557,6 +565,25 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
             EXPECT_TRUE(settings.values.empty()) << c.what;
         }
     }
+}
+
+// The cart dialog's View Account greets the account the same way once the
+// account dialog is closed.
+TEST_F(AccountDialogTest, ViewAccountFromTheCartGreetsTheStoresName) {
+    holdLogin("demo@orvane.test", "demopass1");
+    accounts["demo@orvane.test"].greeting = "Dana of Portland";
+    ui.dialogScripts[IDD_ACCOUNT] = [this](Window d, DialogLogic& logic) {
+        ui.setText(d, IDC_ACCOUNT_LAST_NAME, "Reyes");
+        ui.setText(d, IDC_ACCOUNT_CURRENT_PASSWORD, "demopass1");
+        ui.check(d, IDC_ACCOUNT_AGREE, true);
+        logic.onCommand(d, IDC_ACCOUNT_SUBMIT, kBnClicked);
+        return 0;
+    };
+    mainWindowCommerceHost().viewAccount(777);
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs[0].owner, 777u);
+    EXPECT_EQ(sent("update").size(), 1u);
+    EXPECT_EQ(ui.text(FakeUi::kMain, IDC_LOGIN_HEADER), "Welcome Dana of Portland");
 }
 
 // Edit Account reaches the dialog through the login flow.
