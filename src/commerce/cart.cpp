@@ -1,5 +1,6 @@
 #include "commerce/cart.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "account/session.h"
@@ -96,9 +97,16 @@ std::vector<BundleMember> bundleMembers(const std::string& bundleId) {
     return members;
 }
 
+// The members' sum, held within 64 bits (a price of eighteen digits is
+// possible in a catalogue, never in a store's offer).
 std::int64_t sumCents(const std::vector<BundleMember>& members) {
     std::int64_t sum = 0;
-    for (const BundleMember& m : members) sum += m.cents;
+    for (const BundleMember& m : members) {
+        if (m.cents > 0)
+            sum = sum > INT64_MAX - m.cents ? INT64_MAX : sum + m.cents;
+        else
+            sum = sum < INT64_MIN - m.cents ? INT64_MIN : sum + m.cents;
+    }
     return sum;
 }
 
@@ -111,19 +119,33 @@ std::int64_t chargeCents(const std::vector<BundleMember>& members, const std::st
     return shown < ceiling ? shown : ceiling;
 }
 
+// a x b / c rounded down, for 0 <= a < c and b >= 0: exact while a x b fits
+// in 64 bits (every real price does), in long double beyond; never above b.
+std::int64_t scaledDown(std::int64_t a, std::int64_t b, std::int64_t c) {
+    if (b == 0 || a <= INT64_MAX / b) return a * b / c;
+    return static_cast<std::int64_t>(static_cast<long double>(a) * static_cast<long double>(b) / c);
+}
+
 // Each member's part of the charge, in proportion to its own price in the
 // bundle: rounded down, the last member taking what the others leave, so that
 // the parts add up to the charge exactly. A charge equal to the members' sum
-// leaves every member at its own price.
+// leaves every member at its own price; so do members whose prices cannot be
+// shared out (one below zero, a sum beyond 64 bits).
 std::vector<std::int64_t> memberParts(const std::vector<BundleMember>& members, std::int64_t charge) {
     const std::int64_t sum = sumCents(members);
+    bool share = charge >= 0 && charge < sum && sum < INT64_MAX;
+    for (const BundleMember& m : members) share = share && m.cents >= 0;
     std::vector<std::int64_t> parts;
     std::int64_t given = 0;
-    for (std::size_t i = 0; i + 1 < members.size(); ++i) {
-        parts.push_back(sum > 0 ? charge * members[i].cents / sum : 0);
-        given += parts.back();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!share)
+            parts.push_back(members[i].cents);
+        else if (i + 1 < members.size())
+            parts.push_back(scaledDown(charge, members[i].cents, sum));
+        else
+            parts.push_back(charge - given);
+        given += share ? parts.back() : 0;
     }
-    if (!members.empty()) parts.push_back(charge - given);
     return parts;
 }
 

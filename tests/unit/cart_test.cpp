@@ -278,6 +278,15 @@ TEST_F(CartTest, BundleMembersShareThePriceTheBundleWasOfferedAt) {
         EXPECT_EQ(prices, c.prices) << c.what;
         if (!c.ownB) EXPECT_EQ(formatCents(cartTotals().subtotalCents), c.charge) << c.what;
     }
+    // Prices far beyond any real charge are shared out without overflow.
+    restart();
+    list("bndl-big", "Big", "1.00", "0|big-a,big-b");
+    list("big-a", "Big A", "99999999999999.99");
+    list("big-b", "Big B", "99999999999999.99");
+    ASSERT_EQ(cartAdd("bndl-big", "Big Bundle", "10000000000000.00", "", "US", ""), kCartAdded);
+    EXPECT_EQ(commerce().cart[0].price, "5000000000000.00");
+    EXPECT_EQ(commerce().cart[1].price, "5000000000000.00");
+
     // A bundle whose definition cannot be read charges nothing the notice
     // could name: the offered price is told as it is.
     EXPECT_EQ(bundleCharge("bndl-zz", "6.73"), "6.73");
