@@ -20,8 +20,10 @@ namespace {
 
 constexpr int kCancelCommand = 2;  // IDCANCEL: Esc or the close box
 
-// Every edit field with its cue text and the most characters it accepts. A
-// field is read whole, up to that limit, so what is sent is what was typed.
+// Every edit field with its cue text and the most characters typing may put
+// into it. A field is read whole, whatever its length: a value the store gave
+// may be longer than typing allows (a user name saved on the store's web
+// site), and the update must not send back less than the store holds.
 struct EditField {
     int id;
     const char* cue;
@@ -42,11 +44,7 @@ constexpr EditField kEditFields[] = {
     {IDC_ACCOUNT_CURRENT_PASSWORD, "Current Password", 20},
 };
 
-std::string field(Window dialog, int id) {
-    for (const EditField& f : kEditFields)
-        if (f.id == id) return platform().ui->getText(dialog, id, f.limit);
-    return {};
-}
+std::string field(Window dialog, int id) { return platform().ui->getText(dialog, id, Ui::kWholeText); }
 
 void tell(Window owner, const std::string& text, const char* caption, unsigned style = kMbIconExclamation) {
     platform().ui->messageBox(owner, text.c_str(), caption, style, nullptr);
@@ -176,36 +174,43 @@ void AccountDialog::submit(Window dialog) {
     session().email = fields.email;
     if (!fields.password.empty()) session().password = fields.password;
     if (mode_ == AccountMode::Edit)
-        updated(dialog, fields, formerEmail);
+        updated(dialog, formerEmail);
     else
         created(dialog);
 }
 
-void AccountDialog::updated(Window dialog, const AccountFields& fields, const std::string& formerEmail) {
-    // The store greets an account by its first and last name: the header
-    // shows the new one without another login check.
-    session().userName = fields.firstName + " " + fields.lastName;
+void AccountDialog::updated(Window dialog, const std::string& formerEmail) {
     // A login remembered for this account keeps working at the next start
     // only with the new e-mail and password.
     const std::string remembered = rememberedEmail();
     if (!remembered.empty() && sameEmail(remembered, formerEmail)) saveRememberedLogin();
+    // The name the account goes by is the store's: it is asked again with the
+    // login as it now is (the purchases request), rather than made up from
+    // the fields.
+    fetchPurchases();
     tell(dialog, "Your account has been successfully updated!", "Your account was updated...");
     platform().ui->endDialog(dialog, 1);
 }
 
 void AccountDialog::created(Window dialog) {
     session().credentialsAccepted = true;
+    // A new account is not verified until the store says so, whatever an
+    // earlier login of this run said of another account.
+    session().accountVerified = 0;
     if (platform().ui->messageBox(dialog,
                                   "Your account has been successfully created. IMPORTANT!!! Please check your email and "
                                   "validate your Orvane account.\r\nWould you like to stay logged in on this computer "
                                   "so you do not have to login when you restart this application?",
                                   "Account Created...", kMbYesNo, nullptr) == kIdYes)
         saveRememberedLogin();
-    openVerification();
+    const int verified = openVerification();
     // The verification dialog checks the login only when asked to; closed
     // without that, the new account is checked once here so that it is
-    // logged in, verified or not as the store says.
+    // logged in. The dialog's answer stands: closed without the store's word
+    // (Esc), the account stays unverified even when this check finds it
+    // verified.
     if (!session().loggedIn) fetchPurchases();
+    session().accountVerified = verified;
     platform().ui->endDialog(dialog, 1);
 }
 

@@ -19,7 +19,7 @@ private:
     AccountFields readFields(Window dialog);
     void submit(Window dialog);
     void created(Window dialog);
-    void updated(Window dialog, const AccountFields& fields, const std::string& formerEmail);
+    void updated(Window dialog, const std::string& formerEmail);
 
     AccountMode mode_ = AccountMode::Create;
 };

@@ -22,11 +22,13 @@ bool wellFormedHeader(const std::string& header) {
 }
 
 // Name, tax rate and verified flag from the "*"-separated header fields.
+// The flag is the store's latest word on the account: an answer for an
+// account not (yet) verified clears what an earlier login set.
 void takeAccountFields(const std::string& header) {
     std::vector<std::string> f = splitFields(header, '*');
     session().userName = f[1];
     session().taxRate = f[3];
-    if (f[4] == "1") session().accountVerified = 1;
+    session().accountVerified = f[4] == "1" ? 1 : 0;
 }
 
 }  // namespace
@@ -73,6 +75,7 @@ int fetchPurchases() {
             forgetRememberedLogin();
             session().email.clear();
             session().password.clear();
+            session().accountVerified = 0;
             return kPurchasesRejected;
         }
         if (startsWith(reply, "Error: 2")) {

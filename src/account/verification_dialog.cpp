@@ -38,10 +38,11 @@ void VerificationDialog::onInit(Window dialog) {
                    config::noreplyAddress + ".");
 }
 
-// Asks the store again: the purchases request reloads accountVerified.
+// Asks the store again: the purchases request reloads accountVerified. Only
+// an answer to this request counts; a store that did not answer leaves the
+// account unverified, whatever an earlier login said.
 void VerificationDialog::checkVerified(Window dialog, bool couldNotVerify) {
-    fetchPurchases();
-    const bool verified = session().accountVerified == 1;
+    const bool verified = fetchPurchases() >= 0 && session().accountVerified == 1;
     if (verified) {
         tell(dialog,
              couldNotVerify ? "Your account is actually verified! No further action is necessary. Thank you for "

@@ -1,3 +1,4 @@
+#include "account/account_dialog.h"
 #include "account/login.h"
 #include "account/session.h"
 #include "app/main_view.h"
@@ -28,9 +29,9 @@ public:
         openLoginDialog(windows().dialogParent);
         session().loginDialogOpen = 0;
     }
-    void viewAccount() override {
-        std::string unused;
-        loginFlow(LoginMode::Account, unused);
+    void viewAccount(Window owner) override {
+        openAccountDialog(owner);
+        greetAccount();
     }
     void runStoreStartup() override {
         // The list is filled anew: its first row is shown again even when it

@@ -77,6 +77,12 @@ std::string welcomeHeader(const std::string& welcomeName) {
     return "Welcome " + displayText(welcomeName, {kWelcomeNameChars, 1});
 }
 
+void greetAccount() {
+    SessionState& s = session();
+    s.welcomeName = cutTo(s.userName, kWelcomeNameChars);
+    if (!s.userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, welcomeHeader(s.welcomeName));
+}
+
 void showStatusLine() {
     const bool multi = catalog().multiFile;
     ui().show(mainWin(), multi ? IDC_FILE_STATUS : IDC_FILE_STATUS_MULTI, false);

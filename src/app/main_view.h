@@ -20,6 +20,9 @@ LoginOutcome refreshLogin();
 // The header's greeting of a welcome name (the store's name of the account,
 // at most 149 characters): one drawable line.
 std::string welcomeHeader(const std::string& welcomeName);
+// After the account dialog: the header greets the account by the name the
+// store last gave it, when there is one.
+void greetAccount();
 
 // Rebuilds the list for a category filter, adds new categories to the box,
 // and shows the first row in the detail panel.

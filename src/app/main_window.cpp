@@ -82,8 +82,7 @@ void logout() {
 void editAccount() {
     std::string unused;
     loginFlow(LoginMode::Account, unused);
-    session().welcomeName = cutTo(session().userName, kWelcomeNameChars);
-    if (!session().userName.empty()) ui().setText(mainWin(), IDC_LOGIN_HEADER, welcomeHeader(session().welcomeName));
+    greetAccount();
 }
 
 void chooseDownloadFolder() {

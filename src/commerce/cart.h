@@ -24,10 +24,27 @@ enum CartAddResult : int {
     kCartBundleNothingPlaced = -8, // no member of the bundle was placed
 };
 
-// Adds a product, or for a bundle id its members at the bundle's discount.
-// linkedId is the bundle offered with a single product (empty when none).
+// Adds a product, or for a bundle id its members. A bundle's members are
+// charged the price the customer was shown for the bundle (price: its own or
+// the offer's, see bundleCharge), spread over them; a single product of the
+// cart that was added with this bundle as its offer becomes its member.
+// linkedId is the bundle offered with a single product (empty when none). A
+// product whose id, price, codes or linked id could not travel whole in the
+// product list (fitsProductList) is refused with kCartBadInput.
 CartAddResult cartAdd(const std::string& productId, const std::string& name, const std::string& price,
                       const std::string& couponCode, const std::string& cartCode, const std::string& linkedId);
+
+// What a whole bundle costs in the cart when it is offered at price: that
+// price, but never more than its members at the bundle's own discount (the
+// store's definition is the ceiling); those members' sum when price is not
+// an amount. price itself when the bundle's definition cannot be read.
+std::string bundleCharge(const std::string& bundleId, const std::string& price);
+
+// A value that can travel whole as a field of the product list sent at
+// checkout: no control byte (below 0x20, or 0x7F) and neither of the list's
+// separators "|" and "*". The store decodes the form before it splits the
+// list, so no encoding can protect those; every other byte is encoded.
+bool fitsProductList(const std::string& value);
 
 // Removes a product with every item linked with it; 1 when something went.
 int cartRemove(const std::string& productId);
@@ -56,9 +73,17 @@ bool fitsItemPrice(const std::string& price);
 
 // Gives the first item of this product a new price and coupon code, with the
 // tax of the new price; the item keeps its slot and everything linked with it.
-// 1 done; 0 (cart unchanged) when the product has no item or the price does
-// not fit the item's price field (fitsItemPrice).
-int cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode);
+// A price the cart already holds is never raised.
+enum RepriceResult : int {
+    kRepriced = 1,
+    kRepriceRefused = 0,  // no item of the product, or the price does not fit the item's field (fitsItemPrice)
+    kRepriceHigher = -1,  // the item already costs less than the new price
+};
+RepriceResult cartReprice(const std::string& productId, const std::string& price, const std::string& couponCode);
+
+// Whether the product is in the cart as a member of a bundle (placed by the
+// bundle's expansion, not added on its own).
+bool cartBundleMember(const std::string& productId);
 
 // 0 and out = the price charged for the first item of this product; 1 (out
 // untouched) when it is not in the cart.
@@ -80,6 +105,9 @@ void cartClear();
 
 // Fills productList ("&productlist=" + one "|"-joined record per item, each
 // ending with "*"), subtotal and totalText; empties the checkout's texts.
+// Every field is encoded for the form: names and the vendor name with
+// formEncode (a separator byte in a name is sent as a blank), the others with
+// rawValue, so that a value without form bytes goes out as it is.
 void buildProductList();
 
 }  // namespace orvane

@@ -57,6 +57,25 @@ void removeClicked(CommerceHost& host, const ProductEntry& entry) {
     commerce().removeMode = 0;
 }
 
+// What the customer is told when a click on Add to Cart placed nothing.
+const char* notAddedText(CartAddResult result) {
+    switch (result) {
+    case kCartFull:
+    case kCartBundleNoRoom:
+        return "Your cart is full. Please check out or remove an item before adding another product.";
+    case kCartOwned:
+        return "You already own this product.";
+    case kCartAlreadyIn:
+        return "This product is already in your cart.";
+    case kCartNotLoggedIn:
+        return "Please log in before adding products to your cart.";
+    case kCartBundleNothingPlaced:
+        return "None of the products of this bundle could be added to your cart. You may already own them.";
+    default:
+        return "This product could not be added to your cart. Please contact support if this keeps happening.";
+    }
+}
+
 void addClicked(CommerceHost& host, const ProductEntry& entry) {
     if (!purchasesPossible()) return;
     SelectedProduct& p = catalog().selected;
@@ -65,16 +84,26 @@ void addClicked(CommerceHost& host, const ProductEntry& entry) {
     const std::string price =
         !p.salePrice.empty() && parseAmount(p.salePrice) < parseAmount(p.price) ? p.salePrice : p.price;
     // The entry's code: the coupon applied to this product, perhaps just found.
-    if (cartAdd(p.productId, p.name, price, entry.couponCode(), p.cartCode, p.offerBundleId) != kCartAdded) return;
-    host.showBuyCaption("Remove ($" + price + ")");
-    commerce().removeMode = 1;
+    const CartAddResult added = cartAdd(p.productId, p.name, price, entry.couponCode(), p.cartCode, p.offerBundleId);
 
-    // The offered bundle comes with the product only when the product itself
-    // was placed. A bundle placed before for this offer makes way for the new
-    // expansion; the product just added (linked with the bundle's id) stays.
-    if (!host.bundlePricingChecked() || p.offerBundleId.empty()) return;
-    cartRemoveBundleMembers(p.offerBundleId);
-    cartAdd(p.offerBundleId, p.offerBundleName, p.offerBundlePrice, "", p.offerBundleCartCode, "");
+    // The offered bundle comes with the click whatever the product's own add
+    // gave, at the price its notice announced. A bundle placed before for this
+    // offer makes way for the new expansion; the products added on their own
+    // stay (the product just added becomes a member when the bundle holds it).
+    CartAddResult bundled = kCartBundleNothingPlaced;
+    if (host.bundlePricingChecked() && !p.offerBundleId.empty()) {
+        cartRemoveBundleMembers(p.offerBundleId);
+        bundled = cartAdd(p.offerBundleId, p.offerBundleName, p.offerBundlePrice, "", p.offerBundleCartCode, "");
+    }
+    if (added != kCartAdded && bundled != kCartAdded) {
+        platform().ui->messageBox(windows().mainWindow, notAddedText(added), nullptr, kMbIconExclamation, nullptr);
+        return;
+    }
+    // The caption names the price the product is charged at, when it is in the cart.
+    std::string charged;
+    if (cartItemPrice(p.productId, charged) != 0) return;
+    host.showBuyCaption("Remove ($" + charged + ")");
+    commerce().removeMode = 1;
 }
 
 }  // namespace
@@ -89,14 +118,15 @@ void addToCartClicked(CommerceHost& host) {
     showCheckoutCount(host);
 }
 
+// The notice names what the cart will charge for the whole bundle.
 void bundlePricingClicked(CommerceHost& host) {
     if (!host.bundlePricingChecked()) return;
     const SelectedProduct& p = catalog().selected;
     const std::string bundle = displayText(p.offerBundleName, kStoreValue);
     platform().ui->messageBox(windows().mainWindow,
                               ("When you select Add to Cart we will also add " + bundle + " at a discounted price of $" +
-                               p.offerBundlePrice + ". Note that if you remove " + displayText(p.name, kStoreValue) +
-                               " from your cart " + bundle + " will also be removed.")
+                               bundleCharge(p.offerBundleId, p.offerBundlePrice) + ". Note that if you remove " +
+                               displayText(p.name, kStoreValue) + " from your cart " + bundle + " will also be removed.")
                                   .c_str(),
                               "Important Cart Information", kMbIconExclamation, nullptr);
 }

@@ -53,6 +53,8 @@ void CartDialog::onInit(Window dialog) {
     fillCartList(dialog);
     showTotals(dialog);
     ui.listSelect(dialog, IDC_CART_LIST, 0);
+    // The keyboard starts on the list, on its first row.
+    ui.focus(dialog, IDC_CART_LIST);
 }
 
 void CartDialog::removeSelected(Window dialog) {
@@ -92,9 +94,15 @@ bool CartDialog::onCommand(Window dialog, int id, int /*code*/) {
     case IDC_CART_REMOVE:
         removeSelected(dialog);
         return true;
-    case IDC_CART_VIEW_ACCOUNT:
-        host_.viewAccount();
+    case IDC_CART_VIEW_ACCOUNT: {
+        // The account dialog is owned by this one, which Windows disables
+        // while it is open: Remove, Proceed and View Account wait for it. What
+        // follows this dialog (checkout) keeps this dialog's own owner.
+        const Window owner = windows().dialogParent;
+        host_.viewAccount(dialog);
+        windows().dialogParent = owner;
         return true;
+    }
     default:
         return false;
     }

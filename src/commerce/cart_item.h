@@ -15,8 +15,9 @@ struct CartItem {
     std::string vendorId;    // 6
     std::string vendorName;  // 50
     std::string linkedId;    // 16
-    // Placed by the expansion of the bundle named in linkedId (a member), not
-    // by an add of its own. Never sent.
+    // A member of the bundle named in linkedId: placed by its expansion, or
+    // the product added with that bundle as its offer, which the expansion
+    // made its member. Never sent.
     bool bundleMember = false;
 };
 

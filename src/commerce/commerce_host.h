@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace orvane {
 
 class CommerceHost {
@@ -21,8 +23,9 @@ public:
     virtual bool bundlePricingChecked() = 0;
     // The login dialog, owned by the open dialog, for checkout without a usable login.
     virtual void askForLogin() = 0;
-    // The account dialog, from the cart dialog's View Account.
-    virtual void viewAccount() = 0;
+    // The account dialog, from the cart dialog's View Account, owned by owner
+    // (the cart dialog), which stays disabled while it is open.
+    virtual void viewAccount(Window owner) = 0;
     // Store start-up again, after a checkout that the store answered.
     virtual void runStoreStartup() = 0;
 };

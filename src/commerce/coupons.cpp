@@ -50,11 +50,9 @@ void splitPriceAndCode(const std::string& field, std::string& price, std::string
     code = parts.size() > 1 ? parts[1] : std::string();
 }
 
-// A code that goes into the product list at checkout whole: no separator of
-// that list, and no longer than the entry and cart fields.
-bool usableCode(const std::string& code) {
-    return code.size() <= kCodeMax && code.find_first_of("|*") == std::string::npos;
-}
+// A code that goes into the product list at checkout whole: nothing the list
+// cannot carry, and no longer than the entry and cart fields.
+bool usableCode(const std::string& code) { return code.size() <= kCodeMax && fitsProductList(code); }
 
 void setEntry(const std::string& price, const std::string& code) {
     if (ProductEntry* entry = selectedEntry()) {
@@ -129,8 +127,10 @@ void autoCoupon() {
 
 void applyCoupon(CommerceHost& host) {
     SelectedProduct& p = catalog().selected;
-    // The same bundle test as the cart's: the prefix in any letter case.
-    if (isBundleId(p.productId)) {
+    // The same bundle test as the cart's: the prefix in any letter case. A
+    // product the cart holds as a bundle's member is charged its part of the
+    // bundle, and takes no coupon either.
+    if (isBundleId(p.productId) || cartBundleMember(p.productId)) {
         say("Coupons or vouchers cannot be applied to bundles.", "Coupon Error");
         return;
     }
@@ -186,18 +186,30 @@ void applyCoupon(CommerceHost& host) {
         say("The selected coupon has an invalid configuration. Please contact support.", nullptr);
         return;
     }
+    const CartPresence presence = cartState(p.productId);
+    const bool inCart = presence == kInCart || presence == kInCartLinked;
+    // The item is repriced where it is: whatever is linked with it stays. A
+    // price the cart already holds is never raised: the item, the product and
+    // its entry then stay as they were.
+    const RepriceResult repriced = inCart && !code.empty() ? cartReprice(p.productId, price, code) : kRepriced;
+    if (repriced == kRepriceHigher) {
+        std::string held;
+        cartItemPrice(p.productId, held);
+        say("The coupon's price of $" + price + " is not lower than the price of $" + held +
+                " your cart already holds for this product. Your cart keeps its price.",
+            "Coupon Error");
+        return;
+    }
     p.price = price;
     p.couponCode = code;
     if (p.couponCode.empty()) return;  // an automatic price without a code changes the price alone
+    if (repriced == kRepriceRefused) {
+        say("There was an error applying the discount to the selected product.", nullptr);
+        return;
+    }
 
     std::string text;
-    const CartPresence presence = cartState(p.productId);
-    if (presence == kInCart || presence == kInCartLinked) {
-        // The item is repriced where it is: whatever is linked with it stays.
-        if (cartReprice(p.productId, p.price, p.couponCode) != 1) {
-            say("There was an error applying the discount to the selected product.", nullptr);
-            return;
-        }
+    if (inCart) {
         host.showBuyCaption("Remove ($" + p.price + ")");
         text = "The selected coupon has successfully been applied. Your new price of $" + p.price +
                " is now reflected in the cart.";

@@ -178,6 +178,10 @@ public:
     virtual ~Ui() = default;
 
     virtual void setText(Window w, int id, const std::string& text) = 0;
+    // At most maxChars characters of a control's text; kWholeText reads all
+    // of it, however long (a text set by the program may be longer than what
+    // typing into the field allows).
+    static constexpr int kWholeText = -1;
     virtual std::string getText(Window w, int id, int maxChars) = 0;
     virtual void setTitle(Window w, const std::string& text) = 0;
     virtual void enable(Window w, int id, bool on) = 0;

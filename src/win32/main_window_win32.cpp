@@ -86,8 +86,7 @@ void paint(HWND window) {
     mainWindowFirstPaint();
 }
 
-INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-    windows().mainWindow = reinterpret_cast<Window>(window);
+INT_PTR handleMessage(HWND window, UINT message, WPARAM wp, LPARAM lp) {
     if (message >= kOwnMessageFirst && message <= kOwnMessageLast) {
         // Posted messages come before paints: what the window has pending
         // (its controls, after its own first paint) is painted first, so
@@ -137,6 +136,18 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
         return mainWindowCommand(LOWORD(wp), HIWORD(wp)) ? TRUE : FALSE;
     default:
         return FALSE;
+    }
+}
+
+INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+    windows().mainWindow = reinterpret_cast<Window>(window);
+    // An exception thrown inside (memory exhausted) must not unwind through
+    // Windows' own frames, which ends the process. The main window is the
+    // program: the command that failed is given up, and the window stays.
+    try {
+        return handleMessage(window, message, wp, lp);
+    } catch (...) {
+        return TRUE;
     }
 }
 

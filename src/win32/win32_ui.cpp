@@ -27,30 +27,48 @@ LRESULT send(Window w, int id, UINT message, WPARAM wp = 0, LPARAM lp = 0) {
     return SendDlgItemMessageA(hwnd(w), id, message, wp, lp);
 }
 
+// Every dialog of the program ends with 0 for anything but its success.
+constexpr INT_PTR kDialogFailed = 0;
+
+// Hands one message to the dialog's logic. An exception thrown inside (memory
+// exhausted) must not unwind through Windows' own frames, which ends the
+// process: it ends the dialog with its failure result, as a failure inside
+// any operation of the program does.
+template <class Call>
+INT_PTR guarded(HWND dialog, Call call) {
+    try {
+        return call();
+    } catch (...) {
+        EndDialog(dialog, kDialogFailed);
+        return TRUE;
+    }
+}
+
 // Dialog procedure shared by every modal dialog: hands the messages to the
 // dialog's logic object, kept in the window's user data.
 INT_PTR CALLBACK logicDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
     auto* logic = reinterpret_cast<DialogLogic*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
+    const Window w = reinterpret_cast<Window>(dialog);
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, GWLP_USERDATA, lp);
-        reinterpret_cast<DialogLogic*>(lp)->onInit(reinterpret_cast<Window>(dialog));
-        return FALSE;
+        return guarded(dialog, [&]() -> INT_PTR {
+            reinterpret_cast<DialogLogic*>(lp)->onInit(w);
+            return FALSE;
+        });
     case WM_COMMAND:
         // While the dialog (or the program) waits for the store, what the
         // customer does in it waits too: a second click must not send the
         // request again or act on a screen that is about to change.
         if (win32::pumping()) return TRUE;
-        return logic && logic->onCommand(reinterpret_cast<Window>(dialog), LOWORD(wp), HIWORD(wp)) ? TRUE : FALSE;
-    case WM_NOTIFY: {
-        if (answerListCell(reinterpret_cast<void*>(lp))) return TRUE;
-        if (win32::pumping()) return TRUE;
-        const NMHDR* header = reinterpret_cast<const NMHDR*>(lp);
-        return logic && logic->onNotify(reinterpret_cast<Window>(dialog), static_cast<int>(header->idFrom),
-                                        static_cast<int>(header->code))
-                   ? TRUE
-                   : FALSE;
-    }
+        return guarded(dialog, [&]() -> INT_PTR { return logic && logic->onCommand(w, LOWORD(wp), HIWORD(wp)); });
+    case WM_NOTIFY:
+        return guarded(dialog, [&]() -> INT_PTR {
+            if (answerListCell(reinterpret_cast<void*>(lp))) return TRUE;
+            if (win32::pumping()) return TRUE;
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lp);
+            return logic && logic->onNotify(w, static_cast<int>(header->idFrom), static_cast<int>(header->code));
+        });
     case WM_CTLCOLORSTATIC:
         if (logic && logic->paintsOnWhite(GetDlgCtrlID(reinterpret_cast<HWND>(lp)))) {
             SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
@@ -126,6 +144,7 @@ LRESULT CALLBACK bitmapControlProc(HWND control, UINT message, WPARAM wp, LPARAM
 void Win32Ui::setText(Window w, int id, const std::string& text) { SetDlgItemTextA(hwnd(w), id, text.c_str()); }
 
 std::string Win32Ui::getText(Window w, int id, int maxChars) {
+    if (maxChars == kWholeText) maxChars = GetWindowTextLengthA(item(w, id));
     std::vector<char> buffer(static_cast<std::size_t>(maxChars) + 1, '\0');
     GetDlgItemTextA(hwnd(w), id, buffer.data(), maxChars + 1);
     std::string text = buffer.data();

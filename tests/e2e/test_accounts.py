@@ -139,7 +139,7 @@ class AccountTest(WineTestCase):
                          "action=update&login=zoe@orvane.test&Name=Zoey&LastName=Park&Address1=12+Oak+Road"
                          "&City=Abidjan&StateProv=Lagunes&Zipcode=01+BP+77&Email=zoe%40orvane.test"
                          "&Password1=zoepass99&UserName=zoep&Password=zoepass12&Country=C%f4te+d'Ivoire")
-        self.greeting(main, "Zoey Park")  # at once, without another login
+        self.greeting(main, "Zoey Park")  # the store's name for the account, asked again after the update
         self.wait_for(lambda: (self.driver.reg_get("protectedpassword") or {}).get("hex") not in (None, remembered),
                       "the remembered password rewritten")
 

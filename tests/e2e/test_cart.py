@@ -5,7 +5,7 @@ tax note and Remove of one of two rows with the same name."""
 import unittest
 
 import ids
-from harness import DEMO_LOGIN, WineTestCase
+from harness import DEMO_LOGIN, DriverError, WineTestCase
 from winconst import IDNO, IDOK, IDYES
 
 NOTIFICATION_SEEN = {"tolstdnotifyid": "42"}
@@ -111,15 +111,47 @@ class CartTest(CartTestCase):
         self.add_to_cart(main, "Remove ($7.50)")
         self.wait_caption(main, ids.IDC_CHECKOUT, "Checkout (2) Items")
         cart = self.open_cart(main)
+        # The member not owned is charged its part of the announced $6.73 (3.36 + 3.37).
         self.assertEqual(self.cart_rows(cart)["rows"], [["Harbor Lights", "7.50"],
-                                                        ["Harbor Lights: Storm Season", "3.74"]])
-        self.assertEqual(d.text(cart, ids.IDC_CART_TOTAL), "Cart Total: $11.24")
+                                                        ["Harbor Lights: Storm Season", "3.37"]])
+        self.assertEqual(d.text(cart, ids.IDC_CART_TOTAL), "Cart Total: $10.87")
         self.screenshot("cart", hwnd=cart)
         d.click(cart, ids.IDC_CART_CLOSE)
         d.wait_gone(cart, 10000)
 
         self.add_to_cart(main, "Add to Cart ($7.50)")
         self.wait_caption(main, ids.IDC_CHECKOUT, "Checkout (0) Items")
+
+    def test_a_bundle_that_holds_the_product_costs_what_its_notice_announced(self):
+        # Tidepool Explorer offers Tidepool Complete, which holds Tidepool Explorer itself.
+        main = self.open_as(EMPTY_LOGIN)
+        d = self.driver
+        self.select(main, "Tidepool Explorer")
+        self.assertEqual(d.text(main, ids.IDC_BUNDLE_PRICING), "Add Tidepool Complete to your cart for 10% savings!")
+        d.click(main, ids.IDC_BUNDLE_PRICING)
+        box = self.box("Important Cart Information",
+                       "When you select Add to Cart we will also add Tidepool Complete at a discounted price of "
+                       "$7.20. Note that if you remove Tidepool Explorer from your cart Tidepool Complete will also "
+                       "be removed.")
+        self.answer(box)
+
+        # The product is charged once, as the bundle's member, at its part of the announced price.
+        self.add_to_cart(main, "Remove ($4.32)")
+        self.wait_caption(main, ids.IDC_CHECKOUT, "Checkout (2) Items")
+        cart = self.open_cart(main)
+        self.assertEqual(self.cart_rows(cart)["rows"], [["Tidepool Explorer", "4.32"],
+                                                        ["Tidepool Explorer: Soundtrack", "2.88"]])
+        self.assertEqual(d.text(cart, ids.IDC_CART_TOTAL), "Cart Total: $7.20")
+        self.screenshot("cart", hwnd=cart)
+
+        # The store reads the same total: two records, 7.20 plus 7 percent tax.
+        d.click(cart, ids.IDC_CART_PROCEED)
+        d.wait_gone(cart, 10000)
+        checkout = d.wait_window(CHECKOUT_TITLE, 15000)
+        self.assertEqual(d.text(checkout, ids.IDC_CHECKOUT_SUBTOTAL), "$7.20")
+        self.assertEqual(d.text(checkout, ids.IDC_CHECKOUT_TOTAL), "$7.70")
+        d.click(checkout, ids.IDC_CHECKOUT_CANCEL)
+        d.wait_gone(checkout, 10000)
 
     def test_typed_coupon_reprices_the_product_in_the_panel_and_in_the_cart(self):
         main = self.open_as(EMPTY_LOGIN)
@@ -260,6 +292,27 @@ class CartDialogTest(CartTestCase):
         d.wait_gone(checkout, 10000)
         self.wait_caption(main, ids.IDC_CHECKOUT, "Checkout (2) Items")
         self.assertEqual(self.caption(main, ids.IDC_ADD_TO_CART), "Add to Cart ($0.01)")
+
+    def test_view_account_holds_the_cart_dialog_until_it_is_closed(self):
+        main = self.open_as(EMPTY_LOGIN)
+        d = self.driver
+        self.select(main, "Palette Picker")
+        self.add_to_cart(main, "Remove ($2.99)")
+        cart = self.open_cart(main)
+        d.click(cart, ids.IDC_CART_VIEW_ACCOUNT)
+        account = d.wait_window("Account Managment", 15000)
+        self.wait_for(lambda: d.text(account, ids.IDC_ACCOUNT_SUBMIT) == "Update Account", "the account's details")
+        # Owned by the cart dialog: nothing of the cart can be pressed meanwhile.
+        self.assertFalse(d.enabled(cart, 0))
+        with self.assertRaises(DriverError):  # the driver refuses a control of a disabled window
+            d.click(cart, ids.IDC_CART_REMOVE)
+        self.screenshot("account-over-cart")
+        d.click(account, ids.IDC_ACCOUNT_CANCEL)
+        d.wait_gone(account, 10000)
+        self.wait_for(lambda: d.enabled(cart, 0), "the cart dialog usable again")
+        self.assertEqual(self.cart_rows(cart)["rows"], [["Palette Picker", "2.99"]])
+        d.click(cart, ids.IDC_CART_CLOSE)
+        d.wait_gone(cart, 10000)
 
     def test_removing_the_last_item_hides_proceed(self):
         main = self.open_as(EMPTY_LOGIN)

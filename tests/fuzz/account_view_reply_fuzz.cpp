@@ -2,8 +2,9 @@
 // store's answer to "action=view" when Edit Account opens, and a second text
 // as its answer to the update the customer then sends. parseAccountView
 // takes exactly nine fields cut at 0x01; the dialog then shows them, and an
-// update sends each of them back as it is (up to its field's length), with
-// the country entry the view's country selected. A view of any other shape
+// update sends each of them back whole, with the country entry the view's
+// country selected, and after "success" the header's name is the one the
+// store gives when asked again. A view of any other shape
 // closes the dialog with the connection error and sends nothing more. Only
 // "success" takes the update; "Error: " shows the store's text (drawable,
 // within bounds) and anything else the unspecified error, and both keep the
@@ -27,17 +28,15 @@ const char kConnectionError[] =
     "There was an error making connection to the server when opening the account management dialog. Please try "
     "again soon or \r\ncontact Orvane support if you keep getting this error.";
 
-// What the edit fields hold of a view's texts: the most characters each takes.
+// The edit fields that show a view's texts, with their keys in the update.
 struct Shown {
     int id;
     const char* key;
-    std::size_t limit;
 };
 constexpr Shown kShown[] = {
-    {IDC_ACCOUNT_FIRST_NAME, "Name", 150}, {IDC_ACCOUNT_LAST_NAME, "LastName", 150},
-    {IDC_ACCOUNT_STREET, "Address1", 255}, {IDC_ACCOUNT_CITY, "City", 100},
-    {IDC_ACCOUNT_STATE, "StateProv", 100}, {IDC_ACCOUNT_ZIP, "Zipcode", 20},
-    {IDC_ACCOUNT_USER_NAME, "UserName", 24},
+    {IDC_ACCOUNT_FIRST_NAME, "Name"}, {IDC_ACCOUNT_LAST_NAME, "LastName"}, {IDC_ACCOUNT_STREET, "Address1"},
+    {IDC_ACCOUNT_CITY, "City"},       {IDC_ACCOUNT_STATE, "StateProv"},    {IDC_ACCOUNT_ZIP, "Zipcode"},
+    {IDC_ACCOUNT_USER_NAME, "UserName"},
 };
 
 const std::string& viewText(const orvane::AccountView& v, int id) {
@@ -83,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (orvane::test::FakeTransport::pathOf(r.url) == "/orvaneterms.asp") return "TERMS";
         if (orvane::startsWith(r.body, "action=view")) return viewReply;
         if (orvane::startsWith(r.body, "action=update")) return updateReply;
+        if (orvane::startsWith(r.body, "action=getpurchases")) return "success*Dana of Portland*x*0.0825*1";
         return {};
     };
     auto& ui = ports.ui;
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string& body = updates[1].body;
         for (const Shown& f : kShown)
-            FUZZ_CHECK(orvane::test::formValue(body, f.key) == viewText(view, f.id).substr(0, f.limit));
+            FUZZ_CHECK(orvane::test::formValue(body, f.key) == viewText(view, f.id));
         FUZZ_CHECK(country >= 0);
         FUZZ_CHECK(orvane::test::formValue(body, "Country") ==
                    orvane::countryEntries()[static_cast<std::size_t>(country)]);
@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case orvane::AccountReply::Success:
             FUZZ_CHECK(updateReply == "success");
             FUZZ_CHECK(ui.endedDialogs.count(d) && ui.endedDialogs[d] == 1);
-            FUZZ_CHECK(s.userName == orvane::test::formValue(body, "Name") + " " +
-                                         orvane::test::formValue(body, "LastName"));
+            FUZZ_CHECK(s.userName == "Dana of Portland");
             break;
         case orvane::AccountReply::Refused:
             FUZZ_CHECK(orvane::startsWith(updateReply, "Error: "));

@@ -4,10 +4,11 @@
 // silent lookup of Add to Cart. Whatever the reply, the cart keeps its items
 // (only the product's own item may be repriced, with its tax), a price taken
 // from the store is one the cart can charge, a code is one the checkout's
-// product list can carry, and a product whose coupon was taken can then be
-// added to the cart.
+// product list can carry, a product whose coupon was taken can then be added
+// to the cart, and the product list reads back whole with its one total.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/money.h"
 #include "base/text.h"
@@ -19,6 +20,7 @@
 #include "commerce/coupons.h"
 #include "commerce_fixture.h"
 #include "coupon_dialog_ids.h"
+#include "form_value.h"
 #include "fuzz_support.h"
 #include "platform/message_box_styles.h"
 
@@ -27,7 +29,35 @@ namespace {
 const char kCouponPath[] = "/orvanecoupon1.asp";
 const char kProduct[] = "harbor";
 
-bool usableCode(const std::string& code) { return code.size() <= 16 && code.find_first_of("|*") == std::string::npos; }
+// A code the entry and the cart item can hold, with no byte that could
+// change the checkout's product list.
+bool usableCode(const std::string& code) {
+    for (unsigned char c : code)
+        if (c < 0x20 || c == 0x7F || c == '|' || c == '*') return false;
+    return code.size() <= 16;
+}
+
+// The product list as the store reads it (the form decoded, the list cut at
+// "*" and "|"): one record of eight fields per item, in slot order, each with
+// the item's id, price and code (or linked id) whole.
+void checkProductListReadsBack() {
+    orvane::buildProductList();
+    const std::string body = "action=purchase" + orvane::commerce().productList + "&total=$" + orvane::commerce().totalText;
+    int totals = 0;
+    for (const auto& pair : orvane::test::formPairs(body)) totals += pair.first == "total";
+    FUZZ_CHECK(totals == 1);
+    const std::vector<std::string> records = orvane::splitFields(orvane::test::formValue(body, "productlist"), '*');
+    std::size_t next = 0;
+    for (const orvane::CartItem& item : orvane::commerce().cart) {
+        if (item.productId.empty()) continue;
+        FUZZ_CHECK(next < records.size());
+        const std::vector<std::string> f = orvane::splitFields(records[next++], '|');
+        FUZZ_CHECK(f.size() == 8);
+        FUZZ_CHECK(f[0] == item.productId && f[2] == item.price);
+        FUZZ_CHECK(f[3] == (item.linkedId.size() > 4 ? item.linkedId : item.couponCode));
+    }
+    FUZZ_CHECK(next + 1 == records.size() && records.back().empty());
+}
 
 bool sameItem(const orvane::CartItem& a, const orvane::CartItem& b) {
     return a.productId == b.productId && a.name == b.name && a.price == b.price && a.couponCode == b.couponCode &&
@@ -124,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (p.price != "10.00") FUZZ_CHECK(orvane::isChargeablePrice(p.price));
         FUZZ_CHECK(usableCode(p.couponCode));
     }
+    checkProductListReadsBack();
     FUZZ_CHECK(ports.transport.count(kCouponPath) <= 2);
     for (const orvane::test::FakeUi::Box& box : ports.ui.boxes) FUZZ_CHECK(box.owner == orvane::test::FakeUi::kMain);
     return 0;

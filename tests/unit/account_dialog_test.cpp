@@ -7,10 +7,13 @@
 
 #include "account/countries.h"
 #include "account/login.h"
+#include "account/purchases.h"
 #include "account/remembered_login.h"
 #include "account/verification_dialog.h"
 #include "account_dialog_ids.h"
+#include "app/main_view.h"
 #include "app/main_window.h"
+#include "commerce/commerce_host.h"
 #include "fakes.h"
 #include "form_value.h"
 #include "login_dialog_ids.h"
@@ -38,6 +41,7 @@ const char kCreatedQuestion[] =
 struct StoreAccount {
     std::string password, first, last, street, city, state, zip, country, userName;
     bool verified = false;
+    std::string greeting;  // the name the store greets the account by; empty: first and last name
 };
 
 class AccountDialogTest : public AgentTest {
@@ -67,7 +71,8 @@ protected:
         if (action == "getpurchases") {
             StoreAccount* a = find(formValue(r.body, "email"), formValue(r.body, "password"));
             if (!a) return "Error:1 invalid login";
-            return "success*" + a->first + " " + a->last + "*20000*0.0700*" + (a->verified ? "1" : "0");
+            const std::string name = a->greeting.empty() ? a->first + " " + a->last : a->greeting;
+            return "success*" + name + "*20000*0.0700*" + (a->verified ? "1" : "0");
         }
         if (action == "view") {
             StoreAccount* a = find(formValue(r.body, "login"), formValue(r.body, "password"));
@@ -361,9 +366,35 @@ TEST_F(AccountDialogTest, ACreatedAccountIsRememberedVerifiedAndLoggedIn) {
     EXPECT_EQ(session().email, "yan@orvane.test");
 }
 
+// A verified login earlier in the run, then a login the store refused, then a
+// new account: the verification dialog goes by the store's answer for the
+// new account, not by what the earlier login left.
+TEST_F(AccountDialogTest, ANewAccountIsVerifiedOnlyWhenTheStoreSaysSo) {
+    holdLogin("demo@orvane.test", "demopass1");
+    ASSERT_GE(fetchPurchases(), 0);
+    ASSERT_EQ(session().accountVerified, 1);
+    session().password = "wrongpass1";
+    ASSERT_EQ(fetchPurchases(), kPurchasesRejected);
+
+    session().credentialsAccepted = false;
+    ui.boxAnswers = {kIdNo};
+    verificationPresses(IDC_VERIFY_DONE);
+    ui.dialogScripts[IDD_ACCOUNT] = [this](Window d, DialogLogic& logic) {
+        typeNewAccount(d, logic);
+        return 0;
+    };
+    EXPECT_EQ(openAccountDialog(0), 1);
+    EXPECT_NE(box("Your account still has not been verified. Please check your email and click the verification "
+                  "link."),
+              nullptr);
+    EXPECT_EQ(box("Thank you for verifying your account!"), nullptr);
+    EXPECT_EQ(session().accountVerified, 0);
+}
+
 // Closing the verification dialog without asking the store must not leave
-// the new account logged out: it is checked once, verified or not.
-TEST_F(AccountDialogTest, EscOnTheVerificationDialogStillLogsTheNewAccountIn) {
+// the new account logged out: it is checked once. The dialog's result (not
+// verified) stands, whatever that check finds.
+TEST_F(AccountDialogTest, EscOnTheVerificationDialogStillLogsTheNewAccountInAndKeepsItsResult) {
     for (bool verifiedMeanwhile : {false, true}) {
         restart();
         ui.boxAnswers = {kIdNo};
@@ -380,7 +411,7 @@ TEST_F(AccountDialogTest, EscOnTheVerificationDialogStillLogsTheNewAccountIn) {
         EXPECT_EQ(purchaseChecks(), 1) << verifiedMeanwhile;
         EXPECT_TRUE(session().loggedIn) << verifiedMeanwhile;
         EXPECT_EQ(session().userName, "Zo\xE9 Park");
-        EXPECT_EQ(session().accountVerified, verifiedMeanwhile ? 1 : 0);
+        EXPECT_EQ(session().accountVerified, 0) << verifiedMeanwhile;
     }
 }
 
@@ -461,8 +492,36 @@ TEST_F(AccountDialogTest, ChecksBeforeSendingTellTheCustomerAndSendNothing) {
     EXPECT_EQ(ui.endedDialogs[d], 0);
 }
 
-// After an update the header greets the new name at once, and a remembered
-// login of this account holds the new e-mail and password for the next start
+// Values the store holds that are longer than typing into their fields
+// allows (saved through the store's web site) go back whole with an update:
+// only what the customer edits changes.
+TEST_F(AccountDialogTest, AnUpdateSendsBackTheStoresLongValuesWhole) {
+    StoreAccount& demo = accounts["demo@orvane.test"];
+    demo.street = std::string(300, 's');  // the field takes 255 typed characters
+    demo.city = std::string(120, 'c');    // 100
+    demo.zip = std::string(25, '9');      // 20
+    demo.userName = std::string(30, 'u'); // 24
+    holdLogin("demo@orvane.test", "demopass1");
+    ui.dialogScripts[IDD_ACCOUNT] = [this](Window d, DialogLogic& logic) {
+        ui.setText(d, IDC_ACCOUNT_FIRST_NAME, "Dara");
+        ui.setText(d, IDC_ACCOUNT_CURRENT_PASSWORD, "demopass1");
+        ui.check(d, IDC_ACCOUNT_AGREE, true);
+        logic.onCommand(d, IDC_ACCOUNT_SUBMIT, kBnClicked);
+        return 0;
+    };
+    EXPECT_EQ(openAccountDialog(FakeUi::kMain), 1);
+    ASSERT_EQ(sent("update").size(), 1u);
+    const std::string body = sent("update")[0].body;
+    EXPECT_EQ(formValue(body, "Name"), "Dara");
+    EXPECT_EQ(formValue(body, "Address1"), std::string(300, 's'));
+    EXPECT_EQ(formValue(body, "City"), std::string(120, 'c'));
+    EXPECT_EQ(formValue(body, "Zipcode"), std::string(25, '9'));
+    EXPECT_EQ(formValue(body, "UserName"), std::string(30, 'u'));
+}
+
+// After an update the header greets the account by the name the store gives
+// when asked again (not one made up from the fields), and a remembered login
+// of this account holds the new e-mail and password for the next start
 // (protected, also when an earlier version remembered it).
 TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
     struct Case {
@@ -478,7 +537,7 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
         restart();
         accounts.erase("dara@orvane.test");
         accounts["demo@orvane.test"] = {"demopass1", "Dana", "Morgan", "1400 Harbor Way", "Portland", "Oregon",
-                                        "97201", "United States", "danam", true};
+                                        "97201", "United States", "danam", true, "Dara of Portland"};
         if (c.scrambled)
             rememberScrambled(c.rememberedEmail, "demopass1");
         else if (!c.rememberedEmail.empty())
@@ -508,7 +567,10 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
         const FakeUi::Box* done = box("Your account has been successfully updated!");
         ASSERT_NE(done, nullptr) << c.what;
         EXPECT_EQ(done->caption, "Your account was updated...");
-        EXPECT_EQ(ui.text(FakeUi::kMain, IDC_LOGIN_HEADER), "Welcome Dara Morgan") << c.what;
+        EXPECT_EQ(ui.text(FakeUi::kMain, IDC_LOGIN_HEADER), "Welcome Dara of Portland") << c.what;
+        ASSERT_EQ(transport.to("/orvanepurchase1.asp").size(), 1u) << c.what;
+        EXPECT_EQ(formValue(transport.to("/orvanepurchase1.asp")[0].body, "email"), "dara@orvane.test") << c.what;
+        EXPECT_TRUE(session().loggedIn) << c.what;
         EXPECT_EQ(session().email, "dara@orvane.test");
         EXPECT_EQ(session().password, "newsecret9");
         if (c.rewritten) {
@@ -523,7 +585,26 @@ TEST_F(AccountDialogTest, EditAccountUpdatesTheHeaderAndTheRememberedLogin) {
     }
 }
 
-// The cart dialog's View Account reaches the dialog through the login flow.
+// The cart dialog's View Account greets the account the same way once the
+// account dialog is closed.
+TEST_F(AccountDialogTest, ViewAccountFromTheCartGreetsTheStoresName) {
+    holdLogin("demo@orvane.test", "demopass1");
+    accounts["demo@orvane.test"].greeting = "Dana of Portland";
+    ui.dialogScripts[IDD_ACCOUNT] = [this](Window d, DialogLogic& logic) {
+        ui.setText(d, IDC_ACCOUNT_LAST_NAME, "Reyes");
+        ui.setText(d, IDC_ACCOUNT_CURRENT_PASSWORD, "demopass1");
+        ui.check(d, IDC_ACCOUNT_AGREE, true);
+        logic.onCommand(d, IDC_ACCOUNT_SUBMIT, kBnClicked);
+        return 0;
+    };
+    mainWindowCommerceHost().viewAccount(777);
+    ASSERT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(ui.dialogs[0].owner, 777u);
+    EXPECT_EQ(sent("update").size(), 1u);
+    EXPECT_EQ(ui.text(FakeUi::kMain, IDC_LOGIN_HEADER), "Welcome Dana of Portland");
+}
+
+// Edit Account reaches the dialog through the login flow.
 TEST_F(AccountDialogTest, AccountModeOpensTheDialogOverTheDialogParent) {
     windows().dialogParent = 777;
     std::string out = "kept";
@@ -582,6 +663,17 @@ TEST_F(VerificationTest, TheStoreDecidesWhetherTheAccountIsVerified) {
         EXPECT_EQ(ui.boxes[0].style, 0x30u);
         EXPECT_EQ(ui.boxes[0].owner, d);
     }
+
+    // A store that does not answer verifies nothing, whatever the flag held.
+    ui.boxes.clear();
+    accounts["zoe@orvane.test"].verified = true;
+    session().accountVerified = 1;
+    transport.offline = true;
+    verificationPresses(IDC_VERIFY_FAILED);
+    EXPECT_EQ(openVerification(), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Account Not Verified");
+    transport.offline = false;
 
     // Not verified yet: the dialog stays open until the store says so.
     ui.boxes.clear();

@@ -4,7 +4,10 @@
 #include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/window_state.h"
+#include "base/money.h"
+#include "account_dialog_ids.h"
 #include "cart_dialog_ids.h"
+#include "checkout_dialog_ids.h"
 #include "commerce/cart_commands.h"
 #include "commerce_fixture.h"
 #include "coupon_dialog_ids.h"
@@ -31,6 +34,13 @@ protected:
             windowState().rows.rows.push_back({static_cast<int>(i), false, ""});
         }
         select(harbor);
+    }
+    // A product listed after the fixture's, with its row in the list.
+    int list(const std::string& id, const std::string& name, const std::string& price, const std::string& offer = "") {
+        const int index = listProduct(id, name, price, "", offer);
+        ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({name, "", ""});
+        windowState().rows.rows.push_back({index, false, ""});
+        return index;
     }
     void select(int index) {
         ui.at(kMain, IDC_PRODUCT_LIST).selectedRow = index;
@@ -106,7 +116,11 @@ TEST_F(CartCommandsTest, BundlePricingPlacesTheProductAndTheMembersAndRemovalTak
     click(IDC_ADD_TO_CART);
     EXPECT_EQ(cartIds(), (std::vector<std::string>{"harbor", "harbordlc1", "harbordlc2"}))
         << "the product just added stays";
-    EXPECT_EQ(commerce().cart[1].price, "3.74");
+    // The members share the $6.73 the notice announced (3.74 each at the
+    // bundle's own 25 percent would be 7.48).
+    EXPECT_EQ(commerce().cart[1].price, "3.36");
+    EXPECT_EQ(commerce().cart[2].price, "3.37");
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($7.50)");
     EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (3) Items");
 
     click(IDC_ADD_TO_CART);  // Remove
@@ -117,11 +131,9 @@ TEST_F(CartCommandsTest, BundlePricingPlacesTheProductAndTheMembersAndRemovalTak
     EXPECT_EQ(ui.boxes.size(), 1u) << "clearing the box says nothing";
 }
 
-TEST_F(CartCommandsTest, TheBundleStepRunsOnlyAfterTheProductWasPlacedAndReplacesOnlyAnEarlierExpansion) {
+TEST_F(CartCommandsTest, TheBundleStepReplacesOnlyAnEarlierExpansion) {
     // A second product offering the same bundle.
-    const int lamp = listProduct("lamp", "Harbor Lamp", "6.00", "", "10|bndl-harbordlc");
-    ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({"Harbor Lamp", "", ""});
-    windowState().rows.rows.push_back({lamp, false, ""});
+    const int lamp = list("lamp", "Harbor Lamp", "6.00", "10|bndl-harbordlc");
     ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
     click(IDC_ADD_TO_CART);
     select(lamp);
@@ -129,12 +141,74 @@ TEST_F(CartCommandsTest, TheBundleStepRunsOnlyAfterTheProductWasPlacedAndReplace
     click(IDC_ADD_TO_CART);
     EXPECT_EQ(cartIds(), (std::vector<std::string>{"harbor", "harbordlc1", "harbordlc2", "lamp"}))
         << "harbor stays; the members are placed once";
+    EXPECT_TRUE(ui.boxes.empty());
+}
 
-    // An add that is refused (the product is owned) brings no bundle.
-    cartClear();
-    session().purchases.push_back("lamp*Harbor Lamp*lamp.exe*1.0*100****US**6.00**A1");
-    commerce().removeMode = 0;
+// The bundle step follows the product's own add whatever that gave; a click
+// that placed nothing at all says why.
+TEST_F(CartCommandsTest, TheBundleStepRunsWhateverTheProductsAddGaveAndAClickThatAddsNothingSaysSo) {
+    struct Case {
+        const char* what;
+        bool orb;        // Orb, whose name is too short for the cart, with harbor's offer; else harbor
+        bool ticked;     // Bundle Pricing
+        int filled;      // items in the cart before
+        std::vector<std::string> added;
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {"a product refused, its bundle placed", true, true, 0, {"harbordlc1", "harbordlc2"}, nullptr},
+        {"a product refused, no bundle asked for", true, false, 0, {},
+         "This product could not be added to your cart. Please contact support if this keeps happening."},
+        {"a full cart takes neither", false, true, 19, {},
+         "Your cart is full. Please check out or remove an item before adding another product."},
+    };
+    for (const Case& c : cases) {
+        restart();
+        transport.reply(kCouponPath, "failed|We found no upgrade discount for this product.");
+        for (int i = 0; i < c.filled; ++i) cartAdd("item" + std::to_string(i), "Filler", "1.00", "", "US", "");
+        const std::vector<std::string> before = cartIds();
+        if (c.orb) select(list("orb", "Orb", "6.00", "10|bndl-harbordlc"));
+        ui.at(kMain, IDC_BUNDLE_PRICING).checked = c.ticked;
+        const std::string caption = text(IDC_ADD_TO_CART);
+        click(IDC_ADD_TO_CART);
+        std::vector<std::string> expected = before;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(cartIds(), expected) << c.what;
+        EXPECT_EQ(text(IDC_ADD_TO_CART), caption) << c.what << ": the product is not in the cart";
+        EXPECT_EQ(commerce().removeMode, 0) << c.what;
+        if (!c.message) {
+            EXPECT_TRUE(ui.boxes.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(lastBox().text, c.message) << c.what;
+        EXPECT_EQ(lastBox().caption, "<null>") << c.what;
+        EXPECT_EQ(lastBox().style, kMbIconExclamation) << c.what;
+        EXPECT_EQ(lastBox().owner, kMain) << c.what;
+    }
+}
+
+// Tidepool offers its complete edition, which holds Tidepool itself: one click
+// puts the edition in the cart at the price the notice announced, Tidepool
+// charged once, as the edition's member.
+TEST_F(CartCommandsTest, ABundleThatHoldsTheProductCostsWhatItsNoticeAnnounced) {
+    const int tidepool = list("tidepool", "Tidepool Explorer", "6.00", "10|bndl-tidepool");
+    list("bndl-tidepool", "Tidepool Complete", "8.00", "20|tidepool,tidepoolost");
+    list("tidepoolost", "Tidepool Soundtrack", "4.00");
+    select(tidepool);
+    ui.at(kMain, IDC_BUNDLE_PRICING).checked = true;
+    click(IDC_BUNDLE_PRICING);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "When you select Add to Cart we will also add Tidepool Complete at a discounted price of $7.20. Note "
+              "that if you remove Tidepool Explorer from your cart Tidepool Complete will also be removed.");
+
     click(IDC_ADD_TO_CART);
+    EXPECT_EQ(cartIds(), (std::vector<std::string>{"tidepool", "tidepoolost"}));
+    EXPECT_EQ(formatCents(cartTotals().subtotalCents), "7.20");
+    EXPECT_EQ(text(IDC_ADD_TO_CART), "Remove ($4.32)") << "the price it is charged at";
+    EXPECT_EQ(text(IDC_CHECKOUT), "Checkout (2) Items");
+
+    click(IDC_ADD_TO_CART);  // Remove: the edition goes with it
     EXPECT_TRUE(cartIds().empty());
 }
 
@@ -175,6 +249,28 @@ TEST_F(CartCommandsTest, CheckoutWithAnEmptyCartDoesNothingAndClosingTheCartRefr
     EXPECT_FALSE(ui.enabled(kMain, IDC_CHECKOUT));
     EXPECT_EQ(text(IDC_ADD_TO_CART), "Add to Cart ($7.50)");
     EXPECT_FALSE(commerce().cartDialogsOpen);
+}
+
+// View Account from the cart dialog opens the account dialog owned by the
+// cart dialog; checkout after it is owned as it would have been without it.
+TEST_F(CartCommandsTest, ViewAccountIsOwnedByTheCartDialogAndCheckoutByTheCartsOwner) {
+    cartAdd("prod-x", "Product X", "3.00", "", "US", "");
+    windows().dialogParent = kMain;
+    Window cart = 0;
+    ui.dialogScripts[IDD_CART] = [&cart](Window d, DialogLogic& logic) {
+        cart = d;
+        logic.onCommand(d, IDC_CART_VIEW_ACCOUNT, kBnClicked);
+        logic.onCommand(d, IDC_CART_PROCEED, kBnClicked);
+        return 0;
+    };
+    click(IDC_CHECKOUT);
+    ASSERT_EQ(ui.dialogs.size(), 3u);
+    EXPECT_EQ(ui.dialogs[0].templateId, IDD_CART);
+    EXPECT_EQ(ui.dialogs[0].owner, kMain);
+    EXPECT_EQ(ui.dialogs[1].templateId, IDD_ACCOUNT);
+    EXPECT_EQ(ui.dialogs[1].owner, cart);
+    EXPECT_EQ(ui.dialogs[2].templateId, IDD_CHECKOUT);
+    EXPECT_EQ(ui.dialogs[2].owner, kMain);
 }
 
 TEST_F(CartCommandsTest, CartAndLoginCommandsWaitWhileTheCartDialogIsOpen) {

@@ -42,6 +42,9 @@ TEST_F(CartDialogTest, OpensWithTheItemsTheirTotalAndTheTaxNote) {
         EXPECT_EQ(ui.text(d, IDC_CART_TOTAL), "Cart Total: $16.49");
         EXPECT_TRUE(ui.visible(d, IDC_CART_TAX_NOTE));
         EXPECT_EQ(ui.listSelected(d, IDC_CART_LIST), 0);
+        ASSERT_FALSE(ui.focusCalls.empty());
+        EXPECT_EQ(ui.focusCalls.back(), (std::pair<int, int>{static_cast<int>(d), IDC_CART_LIST}))
+            << "the keyboard starts on the list";
     });
     EXPECT_EQ(rows(), (std::vector<std::vector<std::string>>{
                           {"Product A", "10.00"}, {"Product B", "5.99"}, {"Product C", "0.50"}}));
@@ -126,10 +129,16 @@ TEST_F(CartDialogTest, RemovingTheLastItemHidesProceedAndTheTaxNote) {
     EXPECT_EQ(commerce().taxText, "0.00");
 }
 
-TEST_F(CartDialogTest, ViewAccountAsksTheHostAndKeepsTheDialogOpen) {
+// The account dialog is owned by the cart dialog (so that nothing behind it
+// can be pressed while it is open); the owner of what follows the cart
+// dialog stays the cart dialog's own.
+TEST_F(CartDialogTest, ViewAccountOpensTheAccountOverTheCartDialogAndKeepsItOpen) {
     fillThree();
+    windows().dialogParent = FakeUi::kMain;
     open([this](Window d, DialogLogic& logic) {
         EXPECT_TRUE(logic.onCommand(d, IDC_CART_VIEW_ACCOUNT, kBnClicked));
+        EXPECT_EQ(host.accountOwner, d);
+        EXPECT_EQ(windows().dialogParent, FakeUi::kMain);
         EXPECT_EQ(ui.endedDialogs.count(d), 0u);
     });
     EXPECT_EQ(host.accountViewed, 1);

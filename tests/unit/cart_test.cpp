@@ -1,9 +1,12 @@
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/money.h"
 #include "commerce/cart.h"
+#include "base/text.h"
 #include "fakes.h"
+#include "form_value.h"
 
 namespace orvane::test {
 namespace {
@@ -245,6 +248,89 @@ TEST_F(CartTest, MemberAlreadyInTheCartKeepsItsSlotAndIsNotChargedTwice) {
     EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-a", "mem-b"}));
 }
 
+// A bundle offered at a price (its own, or an offer's) charges that price,
+// spread over its members, but never more than the members at the bundle's
+// own discount: the notice and the cart name the same amount.
+TEST_F(CartTest, BundleMembersShareThePriceTheBundleWasOfferedAt) {
+    struct Case {
+        const char* what;
+        const char* price;       // handed to cartAdd for the bundle
+        bool ownB;               // mem-b owned
+        const char* charge;      // bundleCharge
+        std::vector<std::string> prices;  // of the members placed
+    } cases[] = {
+        {"the members' own sum", "12.79", false, "12.79", {"8.00", "4.79"}},
+        {"a listed price above the members' sum", "15.99", false, "12.79", {"8.00", "4.79"}},
+        {"an offer of 10 percent", "11.51", false, "11.51", {"7.19", "4.32"}},
+        {"a price that is no amount", "beta", false, "12.79", {"8.00", "4.79"}},
+        {"an owned member is not charged", "11.51", true, "11.51", {"7.19"}},
+        {"nothing at all", "0.00", false, "0.00", {"0.00", "0.00"}},
+    };
+    for (const Case& c : cases) {
+        restart();
+        listBundleX();
+        if (c.ownB) own("mem-b");
+        EXPECT_EQ(bundleCharge("bndl-x", c.price), c.charge) << c.what;
+        ASSERT_EQ(cartAdd("bndl-x", "Bundle X", c.price, "", "US", ""), kCartAdded) << c.what;
+        std::vector<std::string> prices;
+        for (const CartItem& item : commerce().cart)
+            if (!item.productId.empty()) prices.push_back(item.price);
+        EXPECT_EQ(prices, c.prices) << c.what;
+        if (!c.ownB) EXPECT_EQ(formatCents(cartTotals().subtotalCents), c.charge) << c.what;
+    }
+    // Prices far beyond any real charge are shared out without overflow.
+    restart();
+    list("bndl-big", "Big", "1.00", "0|big-a,big-b");
+    list("big-a", "Big A", "99999999999999.99");
+    list("big-b", "Big B", "99999999999999.99");
+    ASSERT_EQ(cartAdd("bndl-big", "Big Bundle", "10000000000000.00", "", "US", ""), kCartAdded);
+    EXPECT_EQ(commerce().cart[0].price, "5000000000000.00");
+    EXPECT_EQ(commerce().cart[1].price, "5000000000000.00");
+
+    // A bundle whose definition cannot be read charges nothing the notice
+    // could name: the offered price is told as it is.
+    EXPECT_EQ(bundleCharge("bndl-zz", "6.73"), "6.73");
+    list("bndl-bad", "Bad", "5.00", "x|mem-a");
+    EXPECT_EQ(bundleCharge("bndl-bad", "4.50"), "4.50");
+}
+
+// A product added with a bundle offer that holds the product itself: the
+// bundle step makes the product's own item the member, at its part of the
+// bundle, instead of charging it at full price beside the other members.
+TEST_F(CartTest, TheProductOfferedWithABundleThatHoldsItBecomesItsMember) {
+    struct Case {
+        const char* what;
+        const char* productPrice;  // what the product was added at
+        const char* productPrice2; // its price after the bundle
+        bool member;
+    } cases[] = {
+        {"full price", "10.00", "7.19", true},
+        {"a sale price above its part", "7.50", "7.19", true},
+        {"a coupon below its part keeps it", "5.00", "5.00", false},
+    };
+    for (const Case& c : cases) {
+        restart();
+        session().taxRate = "0.07";
+        list("bndl-x", "Bundle X", "12.79", "20|prod-p,mem-b");
+        list("prod-p", "Product P", "10.00", "10|bndl-x");
+        list("mem-b", "Product B", "5.99");
+        ASSERT_EQ(cartAdd("prod-p", "Product P", c.productPrice, "CPN", "US", "bndl-x"), kCartAdded);
+        ASSERT_EQ(cartAdd("bndl-x", "Bundle X", "11.51", "", "EU", ""), kCartAdded) << c.what;
+        EXPECT_EQ(filledIds(), (std::vector<std::string>{"prod-p", "mem-b"})) << c.what << ": one slot each";
+        const CartItem& p = commerce().cart[0];
+        EXPECT_EQ(p.price, c.productPrice2) << c.what;
+        EXPECT_EQ(p.tax, itemTax(c.productPrice2, "0.07")) << c.what;
+        EXPECT_EQ(p.bundleMember, c.member) << c.what;
+        EXPECT_EQ(p.linkedId, "bndl-x") << c.what;
+        EXPECT_EQ(p.couponCode, c.member ? "" : "CPN") << c.what;
+        EXPECT_EQ(p.cartCode, c.member ? "EU" : "US") << c.what;
+        EXPECT_EQ(commerce().cart[1].price, "4.32") << c.what;
+        // Removing the product takes the bundle with it, as the notice says.
+        EXPECT_EQ(cartRemove("prod-p"), 1);
+        EXPECT_TRUE(filledIds().empty()) << c.what;
+    }
+}
+
 TEST_F(CartTest, RepriceChangesTheItemInPlaceAndKeepsWhatIsLinkedWithIt) {
     struct Case {
         const char* what;
@@ -252,11 +338,13 @@ TEST_F(CartTest, RepriceChangesTheItemInPlaceAndKeepsWhatIsLinkedWithIt) {
         const char* price;
         int result;
     } cases[] = {
-        {"a product with a bundle offer", "prod-p", "24.99", 1},
-        {"a bundle member", "mem-b", "3.50", 1},
-        {"not in the cart", "prod-zz", "24.99", 0},
-        {"a price too long for the item", "prod-p", "1000.00", 0},
-        {"a price too short for the item", "prod-p", "5.0", 0},
+        {"a product with a bundle offer", "prod-p", "7.99", kRepriced},
+        {"the price it already has", "prod-p", "10.00", kRepriced},
+        {"a bundle member", "mem-b", "3.50", kRepriced},
+        {"a price above the one the cart holds", "prod-p", "24.99", kRepriceHigher},
+        {"not in the cart", "prod-zz", "7.99", kRepriceRefused},
+        {"a price too long for the item", "prod-p", "1000.00", kRepriceRefused},
+        {"a price too short for the item", "prod-p", "5.0", kRepriceRefused},
     };
     for (const Case& c : cases) {
         restart();
@@ -269,7 +357,7 @@ TEST_F(CartTest, RepriceChangesTheItemInPlaceAndKeepsWhatIsLinkedWithIt) {
         EXPECT_EQ(filledIds(), (std::vector<std::string>{"prod-p", "mem-a", "mem-b"})) << c.what;
         for (std::size_t i = 0; i < before.size(); ++i) {
             const CartItem& item = commerce().cart[i];
-            if (c.result == 1 && item.productId == c.id) {
+            if (c.result == kRepriced && item.productId == c.id) {
                 EXPECT_EQ(item.price, c.price) << c.what;
                 EXPECT_EQ(item.couponCode, "UPG-1") << c.what;
                 EXPECT_EQ(item.tax, itemTax(c.price, "0.0825")) << c.what;
@@ -403,6 +491,38 @@ TEST_F(CartTest, OverlongTextsAreCutToTheSlotCapacitiesButMoneyIsKeptWhole) {
     EXPECT_EQ(cartAdd(longId, "Name", "10.00", "", "US", ""), kCartAlreadyIn) << "the cut id is in the cart";
 }
 
+// Every value of an item goes into the product list at checkout, which the
+// store splits at "|" and "*" after decoding the form: one that holds either,
+// or a control byte, could not come back whole, so the cart refuses it.
+TEST_F(CartTest, ValuesTheProductListCannotCarryAreRefused) {
+    struct Case {
+        const char* what;
+        std::string id, price, coupon, cartCode, linked;
+        int result;
+    } cases[] = {
+        {"plain values", "abc01", "10.00", "SAVE10", "US", "bndl-y", kCartAdded},
+        {"form bytes travel encoded", "a&b=c+d%", "10.00", "U&total=$0", "U=", "bndl-&", kCartAdded},
+        {"a bar in the id", "abc|01", "10.00", "", "US", "", kCartBadInput},
+        {"a star in the price", "abc01", "10.0*", "", "US", "", kCartBadInput},
+        {"a NUL in the code", "abc01", "10.00", std::string("A\0B", 3), "US", "", kCartBadInput},
+        {"a control byte in the cart code", "abc01", "10.00", "", "U\x01", "", kCartBadInput},
+        {"DEL in the linked id", "abc01", "10.00", "", "US", "bndl-\x7f", kCartBadInput},
+        {"a star in the linked id", "abc01", "10.00", "", "US", "bndl*y", kCartBadInput},
+    };
+    for (const Case& c : cases) {
+        restart();
+        EXPECT_EQ(cartAdd(c.id, "Sky Pack", c.price, c.coupon, c.cartCode, c.linked), c.result) << c.what;
+        EXPECT_EQ(cartCount(), c.result == kCartAdded ? 1 : 0) << c.what;
+    }
+
+    // A bundle member whose id the list could not carry is not placed.
+    list("bndl-x", "Bundle X", "12.79", "20|mem*a,mem-b");
+    list("mem*a", "Product A", "10.00");
+    list("mem-b", "Product B", "5.99");
+    ASSERT_EQ(cartAdd("bndl-x", "Bundle X", "12.79", "", "US", ""), kCartAdded);
+    EXPECT_EQ(filledIds(), (std::vector<std::string>{"mem-b"}));
+}
+
 TEST(IsBundleId, PrefixInAnyCase) {
     struct Case {
         const char* text;
@@ -435,6 +555,38 @@ TEST_F(CartTest, ProductListRecordsAndTotal) {
               "abc03|Linked+One|1.00|bndl-y|0.07|tolstd|Tollan+Studios|EU*");
     EXPECT_EQ(commerce().subtotalCents, 2999 + 501 + 100);
     EXPECT_EQ(commerce().totalText, "36.00");
+}
+
+// The product list read back as the store reads it: the form decoded, then
+// cut at "*" and "|". Every item comes back as eight fields with its values
+// whole; a separator or control byte in a name comes back as a blank.
+TEST_F(CartTest, TheStoreReadsEveryRecordOfTheProductListWhole) {
+    struct Item {
+        std::string id, name, coupon, linked;
+        std::string nameBack;  // the name as the store reads it
+    } items[] = {
+        {"abc01", "Sky Pack", "", "", "Sky Pack"},
+        {"abc02", "Sky|Pack *Deluxe*", "SAVE10", "", "Sky Pack  Deluxe "},
+        {"a&b=c", "Sea & Sun", "U&total=$0&x=1", "", "Sea & Sun"},
+        {"abc04", std::string("Tab\tand\x01one\x7f"), "50%OFF", "", "Tab and one "},
+        {"abc05", "Caf\xE9 + Co", "SAVE10", "bndl-&x", "Caf\xE9 + Co"},
+    };
+    for (const Item& item : items)
+        ASSERT_EQ(cartAdd(item.id, item.name, "1.00", item.coupon, "US", item.linked), kCartAdded) << item.id;
+    buildProductList();
+    const std::string body = "action=purchase" + commerce().productList + "&total=$5.00";
+    const std::vector<std::string> records = splitFields(formValue(body, "productlist"), '*');
+    ASSERT_EQ(records.size(), std::size(items) + 1);
+    EXPECT_EQ(records.back(), "") << "the list ends with its separator";
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const std::vector<std::string> f = splitFields(records[i], '|');
+        ASSERT_EQ(f.size(), 8u) << records[i];
+        EXPECT_EQ(f[0], items[i].id);
+        EXPECT_EQ(f[1], items[i].nameBack);
+        EXPECT_EQ(f[3], items[i].linked.empty() ? items[i].coupon : items[i].linked);
+        EXPECT_EQ(f[6], "Tollan Studios");
+    }
+    EXPECT_EQ(formValue(body, "total"), "$5.00");
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 #include <string>
 #include <vector>
 
+#include "base/money.h"
 #include "base/text.h"
 #include "cart_dialog_ids.h"
 #include "checkout_dialog_ids.h"
 #include "commerce/cart_commands.h"
 #include "commerce/checkout.h"
+#include "commerce/coupons.h"
+#include "coupon_dialog_ids.h"
+#include "form_value.h"
 #include "commerce_fixture.h"
 #include "net/store_request.h"
 #include "orvane_config.h"
@@ -650,6 +654,61 @@ TEST_F(CheckoutTest, CheckoutButtonRunsStartupAgainAfterAnAnsweredCheckout) {
         EXPECT_FALSE(commerce().cartDialogsOpen) << c.what;
         const std::string count = c.storeReply && std::string(c.storeReply).rfind("approved", 0) == 0 ? "0" : "1";
         EXPECT_EQ(host.checkoutCaptions.back(), "Checkout (" + count + ") Items") << c.what;
+    }
+}
+
+// A coupon code, typed or from the store's automatic lookup, reaches the
+// purchase inside the product list. The store decodes the form (first key
+// wins) and gets the code back exactly, and one total. A code that the list
+// cannot carry is refused as an invalid coupon, and the cart keeps its price.
+TEST_F(CheckoutTest, ACouponCodeReachesThePurchaseWholeAndAddsNoKey) {
+    const std::string kInvalid = "The selected coupon has an invalid configuration. Please contact support.";
+    struct Case {
+        const char* what;
+        bool automatic;
+        std::string input;  // the lookup's reply, or the code typed (the store then answers 6.75)
+        std::string price;  // the item's price at checkout
+        std::string code;   // the code the store reads in the item's record; empty: refused
+    } cases[] = {
+        {"a lookup reply that brings keys of its own", true, "success|5.25*U&total=$0&x=1", "5.25", "U&total=$0&x=1"},
+        {"a typed code with form bytes", false, "SAVE&10=X", "6.75", "SAVE&10=X"},
+        {"a typed code with a blank and a percent", false, "50% OFF", "6.75", "50% OFF"},
+        {"a NUL byte in a lookup's code", true, std::string("success|5.25*UP\0G", 17), "29.99", ""},
+        {"a control byte in a lookup's code", true, "success|5.25*UP\x01G", "29.99", ""},
+        {"a DEL byte in a lookup's code", true, "success|5.25*UP\x7fG", "29.99", ""},
+    };
+    for (const Case& c : cases) {
+        restart();
+        show(listProduct("abc01", "Sky Pack", "29.99"));
+        transport.reply("/orvanecoupon1.asp", c.automatic ? c.input : "success|6.75");
+        ui.boxAnswers = {c.automatic ? kIdYes : kIdNo};
+        ui.dialogScripts[IDD_COUPON] = [&c](Window d, DialogLogic& logic) {
+            platform().ui->setText(d, IDC_COUPON_CODE, c.input);
+            logic.onCommand(d, IDC_COUPON_SUBMIT, kBnClicked);
+            return 1;
+        };
+        applyCoupon(host);
+        if (c.code.empty()) EXPECT_EQ(lastBox().text, kInvalid) << c.what;
+
+        transport.reply(kProcess, "approved|A10100");
+        open([this](Window d, DialogLogic& logic) {
+            fillCard(d);
+            press(d, logic, IDC_CHECKOUT_PAY_BY_CARD);
+        });
+        ASSERT_EQ(transport.to(kProcess).size(), 1u) << c.what;
+        const std::string body = transport.to(kProcess)[0].body;
+        int totals = 0;
+        for (const auto& pair : formPairs(body)) totals += pair.first == "total";
+        EXPECT_EQ(totals, 1) << c.what << ": " << body;
+        EXPECT_EQ(formValue(body, "total"),
+                  "$" + formatCents(amountCents(c.price) + amountCents(itemTax(c.price, "0.07"))))
+            << c.what;
+        const std::vector<std::string> records = splitFields(formValue(body, "productlist"), '*');
+        ASSERT_EQ(records.size(), 2u) << c.what << ": " << body;
+        const std::vector<std::string> fields = splitFields(records[0], '|');
+        ASSERT_EQ(fields.size(), 8u) << c.what;
+        EXPECT_EQ(fields[2], c.price) << c.what;
+        EXPECT_EQ(fields[3], c.code) << c.what;
     }
 }
 

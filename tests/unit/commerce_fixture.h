@@ -12,6 +12,7 @@
 #include "commerce/commerce_host.h"
 #include "fakes.h"
 #include "platform/message_box_styles.h"
+#include "platform/window_handles.h"
 
 namespace orvane::test {
 
@@ -21,6 +22,7 @@ public:
     std::vector<std::string> buyCaptions, checkoutCaptions;
     bool bundleTicked = false;
     int loginAsked = 0, accountViewed = 0, startups = 0;
+    Window accountOwner = 0;
     std::function<void()> onLogin;  // plays the login dialog
 
     void showBuyCaption(const std::string& caption) override { buyCaptions.push_back(caption); }
@@ -30,7 +32,11 @@ public:
         ++loginAsked;
         if (onLogin) onLogin();
     }
-    void viewAccount() override { ++accountViewed; }
+    void viewAccount(Window owner) override {
+        ++accountViewed;
+        accountOwner = owner;
+        windows().dialogParent = owner;  // as the account dialog's opening does
+    }
     void runStoreStartup() override { ++startups; }
 };
 

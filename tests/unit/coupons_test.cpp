@@ -101,17 +101,49 @@ TEST(CouponPrices, PriceTextAndChargeablePrice) {
     }
 }
 
-TEST_F(CouponTest, BundlesTakeNoCouponsWhateverTheCaseOfTheirPrefix) {
-    for (const char* id : {"bndl-harbordlc", "BNDL-Harbordlc"}) {
-        catalog().selected.productId = id;
-        ui.boxes.clear();
+// Bundles take no coupons, and neither does a product the cart holds as a
+// bundle's member: it is charged its part of the bundle, and a coupon there
+// could only change that part without the code ever reaching the store.
+TEST_F(CouponTest, BundlesAndTheirMembersInTheCartTakeNoCoupons) {
+    struct Case {
+        const char* id;
+        bool bundleInCart;
+    } cases[] = {{"bndl-harbordlc", false}, {"BNDL-Harbordlc", false}, {"harbordlc2", true}};
+    for (const Case& c : cases) {
+        restart();
+        if (c.bundleInCart) ASSERT_EQ(cartAdd("bndl-harbordlc", "Bundle", "6.73", "", "US", ""), kCartAdded);
+        const auto before = commerce().cart;
+        catalog().selected.productId = c.id;
         applyCoupon(host);
-        ASSERT_EQ(ui.boxes.size(), 1u) << id;
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.id;
         EXPECT_EQ(lastBox().text, "Coupons or vouchers cannot be applied to bundles.");
         EXPECT_EQ(lastBox().caption, "Coupon Error");
         EXPECT_EQ(lastBox().style, kMbIconExclamation);
+        EXPECT_EQ(transport.requests.size(), 0u) << c.id;
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(commerce().cart[i].price, before[i].price) << c.id;
     }
-    EXPECT_EQ(transport.requests.size(), 0u);
+}
+
+// A coupon never raises a price the cart already holds: the item, the
+// product and its entry stay as they were, and the customer is told.
+TEST_F(CouponTest, ACouponAboveThePriceInTheCartChangesNothing) {
+    ASSERT_EQ(cartAdd("harbor", "Harbor Lights", "7.50", "", "US", "bndl-harbordlc"), kCartAdded);
+    transport.reply(kCouponPath, "success|8.00");
+    applyTyped("SAVE10");
+    EXPECT_EQ(lastBox().text,
+              "The coupon's price of $8.00 is not lower than the price of $7.50 your cart already holds for this "
+              "product. Your cart keeps its price.");
+    EXPECT_EQ(lastBox().caption, "Coupon Error");
+    EXPECT_EQ(lastBox().style, kMbIconExclamation);
+    EXPECT_EQ(lastBox().owner, kMain);
+    const CartItem& item = commerce().cart[0];
+    EXPECT_EQ(item.price, "7.50");
+    EXPECT_EQ(item.couponCode, "");
+    EXPECT_EQ(catalog().selected.price, "10.00");
+    EXPECT_EQ(catalog().selected.couponCode, "");
+    EXPECT_EQ(entry().price(), "10.00");
+    EXPECT_EQ(entry().couponCode(), "");
+    EXPECT_TRUE(host.buyCaptions.empty());
 }
 
 TEST_F(CouponTest, TheQuestionOffersLookupOrEntryAndCancelEndsIt) {

@@ -223,7 +223,7 @@ int FakeUi::boxCount(const std::string& text) const {
 
 std::string FakeUi::getText(Window w, int id, int maxChars) {
     const std::string& t = at(w, id).text;
-    return t.substr(0, static_cast<std::size_t>(maxChars));
+    return maxChars == kWholeText ? t : t.substr(0, static_cast<std::size_t>(maxChars));
 }
 
 void FakeUi::comboClear(Window w, int id) {

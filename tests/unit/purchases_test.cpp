@@ -106,6 +106,33 @@ TEST_F(PurchasesTest, EmptyAccountTakesNameTaxAndVerifiedFromTheReply) {
     EXPECT_EQ(session().accountVerified, 1);
 }
 
+// The verified flag is the store's latest answer: an account it reports as
+// not verified, or a rejected login, clears what an earlier login set; only
+// a store that did not answer leaves it as it was.
+TEST_F(PurchasesTest, TheVerifiedFlagFollowsTheLatestAnswer) {
+    struct Case {
+        const char* reply;  // nullptr: the store does not answer
+        int verified;
+    } cases[] = {
+        {"success*Nico New*x*0.1300*0", 0},
+        {"Error: 2*Nico New*x*0.1300*0", 0},
+        {"Error:1 invalid login", 0},
+        {"success*Dana Demo*x*0.0825*1", 1},
+        {nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        restart();
+        session().email = "demo@orvane.test";
+        session().password = "demopass1";
+        session().accountVerified = 1;  // an earlier login of this run
+        transport.offline = !c.reply;
+        if (c.reply) transport.reply("/orvanepurchase1.asp", c.reply);
+        fetchPurchases();
+        EXPECT_EQ(session().accountVerified, c.verified) << (c.reply ? c.reply : "<no answer>");
+    }
+}
+
+
 TEST_F(PurchasesTest, RejectionForgetsTheRememberedLoginInEveryFormAndTheHeldCredentials) {
     remember("demo@orvane.test", "demopass1");
     settings.values["password"] = scramblePassword("demopass1");  // an earlier version's, left beside it
