@@ -271,10 +271,27 @@ void mainWindowFirstPaint() {
     ui().postToSelf(mainWin(), kCheckNotifications);
 }
 
+namespace {
+
+// The notification comes after the painted, filled window and never makes
+// the window wait: until both the start-up is done and the reply is there,
+// nothing happens; the last of the two calls this again.
+void notificationDue() {
+    WindowState& view = windowState();
+    if (!view.notificationsChecked || view.notificationDone || view.startupRunning) return;
+    // Done before the dialog opens: its own message loop may bring the other
+    // of the two calls.
+    view.notificationDone = true;
+    if (!checkStoreNotification(mainWin())) view.notificationDone = false;  // again when it arrives
+}
+
+}  // namespace
+
 void mainWindowOwnMessage(int message) {
     switch (message) {
     case kCheckNotifications:
-        checkStoreNotification(mainWin());
+    case kNotificationArrived:
+        notificationDue();
         break;
     case kPictureArrived:
         productPictureArrived();

@@ -16,11 +16,18 @@ void mainWindowTimer(int id);
 void loadLogo();
 void placeLogo();
 // The first paint (only the first one does something): posts the store
-// notification check, so that the fetch and its dialog run from the message
-// loop on a painted window, not between BeginPaint and EndPaint.
+// notification check, so that its dialog opens from the message loop on a
+// painted window, not between BeginPaint and EndPaint. The notification is
+// shown once both the store start-up has filled the window and its reply
+// (asked for at the program's start) is there.
 void mainWindowFirstPaint();
 // The main window's own messages (Ui::postToSelf).
-enum MainWindowMessage : int { kCheckNotifications = 1, kPictureArrived = 2, kLogoArrived = 3 };
+enum MainWindowMessage : int {
+    kCheckNotifications = 1,
+    kPictureArrived = 2,
+    kLogoArrived = 3,
+    kNotificationArrived = 4,
+};
 void mainWindowOwnMessage(int message);
 // Only web addresses are opened for product support.
 bool isWebAddress(const std::string& text);

@@ -5,11 +5,14 @@
 #include "app/agent_state.h"
 #include "main_window_ids.h"
 #include "app/main_view.h"
+#include "app/main_window.h"
+#include "app/window_state.h"
 #include "app/panel_mode.h"
 #include "platform/dpi.h"
 #include "platform/message_box_styles.h"
 #include "platform/settings.h"
 #include "catalog/catalogue.h"
+#include "notify/notification.h"
 #include "commerce/cart.h"
 #include "base/text.h"
 
@@ -26,6 +29,10 @@ constexpr const char* kEmptyStore =
     "There are no products in this store at the moment, so nothing can be listed. Please try again later.";
 
 }  // namespace
+
+std::string mainWindowTitle() {
+    return cutTo("Orvane Tamo-Agent for " + store().identity.vendorName + store().versionText, 199);
+}
 
 std::string identityText(const char* bytes, std::size_t size) {
     std::string text;
@@ -49,10 +56,8 @@ int vendorLogin(const std::string& vendorName, const std::string& vendorId, cons
     }
 }
 
-void runStoreStartup() {
+bool prepareStore() {
     Ui& ui = *platform().ui;
-    const Window w = windows().mainWindow;
-
     store().identity.vendorName = identityText(kVendorName, sizeof kVendorName);
     store().identity.vendorId = identityText(kVendorId, sizeof kVendorId);
     store().identity.vendorPassword = identityText(kVendorPassword, sizeof kVendorPassword);
@@ -60,8 +65,34 @@ void runStoreStartup() {
     if (vendorLogin(store().identity.vendorName, store().identity.vendorId, store().identity.vendorPassword) != 1) {
         ui.messageBox(0, "Error: Could not initialize cart.", nullptr, kMbIconExclamation, nullptr);
         ui.postQuit(0);
-        return;
+        return false;
     }
+    ui.setTitle(windows().mainWindow, mainWindowTitle());
+    return true;
+}
+
+void startStoreRequests() {
+    startCatalogue();
+    loadLogo();
+    startNotification(windows().mainWindow, kNotificationArrived);
+}
+
+bool windowComesFirst() { return usableCredentials(session().email, session().password); }
+
+void runStoreStartup() {
+    Ui& ui = *platform().ui;
+    const Window w = windows().mainWindow;
+    struct Running {
+        Running() { windowState().startupRunning = true; }
+        ~Running() { windowState().startupRunning = false; }
+    } running;
+
+    if (!prepareStore()) return;
+    // The catalogue needs no login: it is on its way while the login is
+    // checked. Until it is listed, the list and its categories wait.
+    startCatalogue();
+    ui.enable(w, IDC_PRODUCT_LIST, false);
+    ui.enable(w, IDC_CATEGORY_BOX, false);
 
     const LoginOutcome login = refreshLogin();
     switch (login) {
@@ -82,7 +113,8 @@ void runStoreStartup() {
     readSetting("FolderPath", folder);
     downloads().downloadFolder = !folder.empty() ? folder : ui.appDataFolder();
 
-    catalog().productCount = fetchCatalogue();
+    // A store found unreachable costs one wait, not one per request.
+    catalog().productCount = fetchCatalogue(login != LoginOutcome::StoreUnreachable);
     if (catalog().productCount == kCatalogueOutdatedClient) {
         ui.messageBox(w,
                       "You are using an outdated version of this application. Please get the latest version and try "
@@ -111,7 +143,7 @@ void runStoreStartup() {
             ui.messageBox(w, kStoreUnreachable, nullptr, kMbIconExclamation, nullptr);
     }
 
-    ui.setTitle(w, cutTo("Orvane Tamo-Agent for " + store().identity.vendorName + store().versionText, 199));
+    ui.setTitle(w, mainWindowTitle());
 
     catalog().products.clear();
 
@@ -147,9 +179,14 @@ void runStoreStartup() {
     }
 
     // The fill selected and showed the first row; the list keeps the focus.
+    ui.enable(w, IDC_PRODUCT_LIST, true);
+    ui.enable(w, IDC_CATEGORY_BOX, true);
     ui.focus(w, IDC_PRODUCT_LIST);
     ui.listSelect(w, IDC_PRODUCT_LIST, 0);
     windowState().listPrepared = true;
+    // A notification check that came during the start-up comes now, after
+    // the filled window has painted.
+    if (windowState().notificationsChecked && !windowState().notificationDone) ui.postToSelf(w, kCheckNotifications);
 }
 
 }  // namespace orvane

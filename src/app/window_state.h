@@ -31,7 +31,9 @@ struct WindowState {
     // While the list is being filled, its selection notifications do not
     // refresh the panel; the fill refreshes it once at the end.
     bool fillingList = false;
-    bool notificationsChecked = false;
+    bool notificationsChecked = false;  // the first paint asked for the notification check
+    bool notificationDone = false;      // the notification was checked (and shown when due)
+    bool startupRunning = false;        // store start-up is under way
     std::string lastFileChoice;  // the file last chosen in the file box
     int panelRow = -1;           // the list row the detail panel read last
     // The panel shows an owned product with a file that can be downloaded

@@ -2,9 +2,11 @@
 // shown in the detail panel. Owned by the catalogue subsystem.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "catalog/product_record.h"
+#include "platform/platform.h"
 #include "catalog/selected.h"
 
 namespace orvane {
@@ -19,6 +21,9 @@ struct CatalogState {
     int lastShownRow = -1;               // list row of the last panel refresh
     bool multiFile = false;
     std::vector<FileEntry> fileEntries;
+    // The catalogue request on its way: started as early as the store is
+    // known (it needs no login), taken by the next fetch.
+    std::unique_ptr<PendingExchange> cataloguePending;
 };
 
 CatalogState& catalog();

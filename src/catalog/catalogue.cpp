@@ -12,21 +12,27 @@
 
 namespace orvane {
 
-int fetchCatalogue() {
+void startCatalogue() {
+    CatalogState& c = catalog();
+    if (!store().storeReady || c.cataloguePending) return;
+    const std::string body = "action=catalog&vendorid=" + store().identity.vendorId + "&version=2.11&tamo=2" +
+                             "&channel=" + "0" + "&productid=";
+    c.cataloguePending = startExchange(storeExchange("/orvanepurchase1.asp", body, ExchangeKind::Catalogue));
+}
+
+int fetchCatalogue(bool waitForIt) {
     if (!store().storeReady) return kCatalogueUnavailable;
     try {
-        const std::string body = "action=catalog&vendorid=" + store().identity.vendorId + "&version=2.11&tamo=2" + "&channel=" +
-                        "0" + "&productid=";
-        StoreRequest request;
-        request.setSecure(true);
-        request.setUrl(storeUrl("/orvanepurchase1.asp"));
-        request.setBody(body);
-        request.kind = ExchangeKind::Catalogue;
-        request.perform();
-        catalog().catalogue.clear();
-        if (!request.reached) return kCatalogueUnreachable;
+        CatalogState& c = catalog();
+        startCatalogue();
+        std::unique_ptr<PendingExchange> pending = std::move(c.cataloguePending);
+        ExchangeResult result;
+        if (pending && (waitForIt || pending->done())) result = finishExchange(pending.get());
+        pending.reset();  // one not waited for is abandoned
+        c.catalogue.clear();
+        if (!result.answered()) return kCatalogueUnreachable;
 
-        const std::string& reply = request.reply;
+        std::string& reply = result.reply;
         if (startsWith(reply, "<!DOCTYPE")) return kCatalogueErrorPage;
         // A line end after the reply (as a script's last print leaves it)
         // does not change what the reply says.
@@ -34,7 +40,7 @@ int fetchCatalogue() {
         if (reply.compare(0, end == std::string::npos ? 0 : end + 1, "err:version") == 0)
             return kCatalogueOutdatedClient;
         if (startsWith(reply, "Error:1")) return 0;
-        if (request.replyLength <= 0) return request.replyLength;
+        if (reply.empty()) return 0;
 
         // Row 0 is a header the client does not read. A row with fewer than
         // nineteen fields keeps the ones it has; the rest stay empty. A row
@@ -42,7 +48,7 @@ int fetchCatalogue() {
         // reply of separators only) is no product. The rows are read in place:
         // a large catalogue is held once, as its records.
         catalog().catalogue.reserve(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '\x02')));
-        const auto kept = std::make_shared<const std::string>(reply);
+        const auto kept = std::make_shared<const std::string>(std::move(reply));
         for (std::size_t next = kept->find('\x02'); next != std::string::npos;) {
             const std::size_t begin = next + 1;
             next = kept->find('\x02', begin);

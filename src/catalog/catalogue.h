@@ -13,6 +13,15 @@ enum CatalogueResult : int {
     kCatalogueUnreachable = -4,     // the store did not answer at all
 };
 
-int fetchCatalogue();
+// Sends the catalogue request unless one is on its way already: it needs no
+// login, so it goes out as soon as the store is known and runs while the
+// login is checked (or the login dialog is open).
+void startCatalogue();
+
+// Reads the catalogue: the request on its way (or one made now) is waited
+// for; with waitForIt false, one still on its way is abandoned and the store
+// counts as unreachable (a start-up that already found the store unreachable
+// does not wait a second time).
+int fetchCatalogue(bool waitForIt = true);
 
 }  // namespace orvane

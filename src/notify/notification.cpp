@@ -48,12 +48,27 @@ bool notificationShows(const NotificationReply& reply, const std::string& rememb
     return *number > notificationNumber(remembered).value_or(0);
 }
 
+namespace {
+
+ExchangeRequest notificationRequest() {
+    // A plain request: no version suffix, the body goes with it all the same.
+    return plainExchange(storeUrl("/orvanepurchase1.asp"), "tamo=2&action=tamonotify&vendorid=" + store().identity.vendorId,
+                         ExchangeKind::Text);
+}
+
+}  // namespace
+
+void startNotification(Window notify, int message) {
+    NotifyState& n = notifications();
+    if (!n.pending) n.pending = startExchange(notificationRequest(), notify, message);
+}
+
 int fetchNotification() {
     NotifyState& pending = notifications();
     try {
-        // A plain request: no version suffix, the body goes with it all the same.
-        const std::string reply =
-            fetchPlain(storeUrl("/orvanepurchase1.asp"), "tamo=2&action=tamonotify&vendorid=" + store().identity.vendorId);
+        if (pending.pending && !pending.pending->done()) return kNotificationOnItsWay;
+        std::unique_ptr<PendingExchange> started = std::move(pending.pending);
+        const std::string reply = started ? finishExchange(started.get()).reply : runExchange(notificationRequest()).reply;
         const NotificationReply parts = splitNotification(reply);
         if (!parts.received) {
             pending.notificationText.clear();
@@ -68,18 +83,21 @@ int fetchNotification() {
     }
 }
 
-void checkStoreNotification(Window owner) {
-    if (fetchNotification() != 1) return;
+bool checkStoreNotification(Window owner) {
+    const int fetched = fetchNotification();
+    if (fetched == kNotificationOnItsWay) return false;
+    if (fetched != 1) return true;
     const NotifyState& pending = notifications();
     const std::string& vendorId = store().identity.vendorId;
     // A missing key or value is "nothing hidden yet": the customer who never
     // saved a login or a folder still sees the vendor's messages.
     std::string remembered;
     readSetting(rememberedNotificationName(vendorId), remembered);
-    if (!notificationShows({true, pending.notificationId, pending.notificationText}, remembered)) return;
+    if (!notificationShows({true, pending.notificationId, pending.notificationText}, remembered)) return true;
     NotificationDialog dialog({store().identity.vendorName, vendorId, pending.notificationId,
                                pending.notificationText, owner});
     platform().ui->runDialog(IDD_NOTIFICATION, owner, dialog);
+    return true;
 }
 
 }  // namespace orvane

@@ -32,12 +32,21 @@ std::string rememberedNotificationName(const std::string& vendorId);
 // missing or no number counts as 0 (nothing hidden yet).
 bool notificationShows(const NotificationReply& reply, const std::string& remembered);
 
-// Asks the store for the vendor's notification (a plain request) and keeps it
-// in notifications(). 1 when one was received, else 0 (the text emptied).
+// Sends the notification request (a plain request) at the program's start;
+// notify is told with its own message `message` when the reply is there.
+void startNotification(Window notify, int message);
+
+inline constexpr int kNotificationOnItsWay = -1;
+
+// Takes the store's notification into notifications(): the reply of the
+// request started before (kNotificationOnItsWay while it has not ended: the
+// window never waits for it), or of one made now. 1 when one was received,
+// else 0 (the text emptied).
 int fetchNotification();
 
-// Fetches the notification and, when it is to be shown, opens dialog 117
-// over owner (the main window).
-void checkStoreNotification(Window owner);
+// Takes the notification and, when it is to be shown, opens dialog 117 over
+// owner (the main window). false while the reply is still on its way: the
+// check is made again when it arrives.
+bool checkStoreNotification(Window owner);
 
 }  // namespace orvane

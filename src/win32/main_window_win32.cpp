@@ -102,11 +102,12 @@ INT_PTR handleMessage(HWND window, UINT message, WPARAM wp, LPARAM lp) {
             SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
             SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         }
-        runStoreStartup();
         g_dpi = windowDpi(window);
         createFonts(window, g_dpi);
         keepOwnFonts(window);
-        loadLogo();
+        // The requests that need no login go out now; the store start-up
+        // (WinMain runs it) takes their replies.
+        if (prepareStore()) startStoreRequests();
         return FALSE;
     }
     case kWmDpiChanged:

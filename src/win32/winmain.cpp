@@ -3,10 +3,12 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "app/store_startup.h"
 #include "download/job.h"
 #include "platform/window_handles.h"
 #include "win32/dpapi_protection.h"
 #include "win32/main_window_win32.h"
+#include "win32/message_pump.h"
 #include "win32/registry_settings.h"
 #include "win32/win32_files.h"
 #include "win32/win32_ui.h"
@@ -42,7 +44,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     // could ever end the message loop.
     if (!window) return 0;
     windows().mainWindow = reinterpret_cast<Window>(window);
-    ShowWindow(window, show);
+    // With a login to check and nothing to ask first, the window is there at
+    // once and the store start-up fills it; a first start asks for the login
+    // before the window comes.
+    if (!win32::quitRequested()) {
+        if (windowComesFirst()) ShowWindow(window, show);
+        runStoreStartup();
+    }
+    if (!IsWindowVisible(window)) ShowWindow(window, show);
 
     MSG message;
     // A failed retrieval (-1) ends the loop like the quit message: there is

@@ -948,8 +948,17 @@ class WineTestCase(unittest.TestCase):
         self.program_pid = self.driver.launch(args)
         return self.program_pid
 
+    def started(self, hwnd):
+        """The main window has finished its store start-up: it is shown at once when a remembered
+        login is checked, and its list and categories are usable once the start-up is done."""
+        try:
+            return self.driver.enabled(hwnd, ids.IDC_PRODUCT_LIST)
+        except DriverError:  # gone, or the program busy ending
+            return False
+
     def wait_main_window(self, timeout_ms=30000):
         self.main = self.driver.wait_window(MAIN_TITLE, timeout_ms)
+        self.wait_for(lambda: self.started(self.main), "the store start-up", timeout_ms / 1000)
         return self.main
 
     def open_main_window(self, args="", settings=None, timeout=30):
@@ -963,7 +972,7 @@ class WineTestCase(unittest.TestCase):
         while time.monotonic() < deadline:
             windows = [w for w in self.driver.windows() if w["pid"] == self.program_pid]
             for w in windows:
-                if w["title"].startswith(MAIN_TITLE) and w["enabled"]:
+                if w["title"].startswith(MAIN_TITLE) and w["enabled"] and self.started(w["hwnd"]):
                     self.main = w["hwnd"]
                     return self.main, passed
             login = [w for w in windows if w["title"] == LOGIN_TITLE and w["enabled"]]
@@ -1032,7 +1041,8 @@ class WineTestCase(unittest.TestCase):
         deadline = started + timeout
         while time.monotonic() < deadline:
             for w in self.driver.windows():
-                if w["pid"] == self.program_pid and w["title"].startswith(MAIN_TITLE) and w["enabled"]:
+                if (w["pid"] == self.program_pid and w["title"].startswith(MAIN_TITLE) and w["enabled"]
+                        and self.started(w["hwnd"])):
                     self.main = w["hwnd"]
                     return self.main, boxes
             if not self.driver.call("running"):

@@ -4,6 +4,7 @@ This Message" remembers its number for the next start, and a newer number shows 
 import json
 import re
 import subprocess
+import time
 
 import ids
 from harness import DEMO_LOGIN, LOGIN_TITLE, MAIN_TITLE, REPO, WineTestCase
@@ -87,9 +88,9 @@ class NotificationTest(WineTestCase):
 
         [request] = self.notify_requests()
         self.assertEqual((request["listener"], request["method"], request["body"]), ("plain", "GET", NOTIFY_BODY))
+        # Asked for at the program's start, beside the logo, before the store start-up's replies.
         plain = [r["path"] for r in self.store.requests(listener="plain")]
-        self.assertLess(plain.index("/vendors/tolstd/logo_s.png"), plain.index("/orvanepurchase1.asp"),
-                        "the logo of the window's initialisation comes first")
+        self.assertEqual(sorted(plain[:2]), ["/orvanepurchase1.asp", "/vendors/tolstd/logo_s.png"])
 
         screen = self.screenshot("screen")
         self.screenshot(hwnd=dialog)
@@ -168,14 +169,17 @@ class NotificationTest(WineTestCase):
         self.store.control("/__demo/stall?listener=plain&what=path&path=/orvanepurchase1.asp")
         self.start_program(settings=DEMO_LOGIN)
         self.wait_for(self.notify_requests, "the notification request", timeout=30)
-        # The request is held and the window's thread waits for it: the window is found by its
-        # class, which asks nothing of that thread (a title would).
-        main = self.driver.wait_window("#32770", 10000)
-        # The window, controls included, was painted before the request was sent.
+        # The request goes out with the program's start and is held; the window never waits for
+        # it: it comes up filled, painted and answering.
+        main = self.wait_main_window()
+        self.wait_for(lambda: self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["count"] > 0, "the product list")
+        time.sleep(1)
         screen = self.screenshot("waiting")
         product_list = self.driver.rect(main, ids.IDC_PRODUCT_LIST)
         self.assertGreater(colours(screen, product_list), 2, "the product list is painted")
         self.assertEqual(pixel(screen, product_list[2] - 8, product_list[3] - 8), (255, 255, 255))
+        self.assertFalse(self.driver.call("hung", main))
+        self.assertLess(float(self.driver.call("ping", main)), 1000)
         # Whatever the held request ends with now (no answer, or an empty reply), nothing shows.
         self.store.control("/__demo/notify?mode=empty")
         self.store.control("/__demo/stall?listener=plain&what=off")

@@ -21,8 +21,9 @@ namespace {
 
 class FakePending : public PendingExchange {
 public:
-    explicit FakePending(ExchangeResult result) : result_(std::move(result)) {}
-    bool done() override { return true; }
+    FakePending(ExchangeResult result, const std::set<std::string>& onItsWay, std::string path)
+        : result_(std::move(result)), onItsWay_(onItsWay), path_(std::move(path)) {}
+    bool done() override { return onItsWay_.count(path_) == 0; }
     ExchangeResult take() {
         ExchangeResult out = std::move(result_);
         result_ = ExchangeResult{};
@@ -31,6 +32,8 @@ public:
 
 private:
     ExchangeResult result_;
+    const std::set<std::string>& onItsWay_;
+    std::string path_;
 };
 
 }  // namespace
@@ -45,7 +48,7 @@ ExchangeResult FakeTransport::answer(const Request& request) {
         result.outcome = f->second.front();
         f->second.pop_front();
         result.sent = result.outcome != ExchangeOutcome::NotSent;
-        return result;
+        if (result.outcome != ExchangeOutcome::Answered) return result;
     }
     result.outcome = ExchangeOutcome::Answered;
     result.status = 200;
@@ -68,7 +71,7 @@ ExchangeResult FakeTransport::answer(const Request& request) {
 std::unique_ptr<PendingExchange> FakeTransport::start(ExchangeRequest request, Window notify, int message) {
     Request recorded{request.secure, request.url, request.body, request.limits};
     requests.push_back(recorded);
-    auto pending = std::make_unique<FakePending>(answer(recorded));
+    auto pending = std::make_unique<FakePending>(answer(recorded), onItsWay, pathOf(recorded.url));
     if (notify && ui) ui->posted.push_back({notify, message});
     return pending;
 }

@@ -39,8 +39,12 @@ public:
     std::function<std::string(const Request&)> responder;  // takes precedence when set
     bool offline = false;  // no request reaches the store: every exchange ends without being sent
     // Ends that are not an answer, handed out in order for a path before any
-    // reply: the exchange then ends so, with an empty reply (sent unless NotSent).
+    // reply: the exchange then ends so, with an empty reply (sent unless
+    // NotSent). Answered in the queue lets that request be answered as usual.
     std::map<std::string, std::deque<ExchangeOutcome>> faults;
+    // Paths whose exchanges have not ended yet (done() is false) while the
+    // path is here; a wait for one (finish) still gives its result.
+    std::set<std::string> onItsWay;
     // Gets the posts of exchanges started with a window to tell (set by AgentTest).
     FakeUi* ui = nullptr;
     bool waitingNow = false;  // what waiting() answers

@@ -279,6 +279,26 @@ TEST_F(NotificationTest, HiddenOnceShownAgainOnlyForANewerId) {
     EXPECT_EQ(ui.text(ui.nextDialog - 1, IDC_NOTIFY_TEXT), "Newer");
 }
 
+// Asked for at the program's start, the notification never makes the window
+// wait: it is shown once the window has painted and the reply is there,
+// whichever comes last, and only once.
+TEST_F(NotificationTest, TheNotificationAskedForAtTheStartIsShownOnceItHasArrived) {
+    transport.reply(kNotifyPath, "        42News");
+    transport.onItsWay.insert(kNotifyPath);
+    startNotification(W, kNotificationArrived);
+    mainWindowFirstPaint();
+    mainWindowOwnMessage(kCheckNotifications);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(transport.finishes, 0) << "the window does not wait for it";
+    transport.onItsWay.clear();
+    mainWindowOwnMessage(kNotificationArrived);
+    EXPECT_TRUE(shown());
+    mainWindowOwnMessage(kNotificationArrived);
+    mainWindowOwnMessage(kCheckNotifications);
+    EXPECT_EQ(ui.dialogs.size(), 1u);
+    EXPECT_EQ(transport.count(kNotifyPath), 1);
+}
+
 TEST_F(NotificationTest, TheFirstPaintOnlyPostsTheCheckWhichRunsOnceFromTheMessage) {
     transport.reply(kNotifyPath, "        42News");
     mainWindowFirstPaint();

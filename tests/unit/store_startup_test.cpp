@@ -182,6 +182,52 @@ TEST_F(StoreTest, VendorLoginChecksItsArguments) {
     EXPECT_TRUE(transport.requests.empty());
 }
 
+// The requests that need no login go out with the program's start; the
+// login check runs while the catalogue is on its way, and the first start-up
+// takes that catalogue instead of asking again.
+TEST_F(StoreTest, TheCatalogueGoesOutBeforeTheLoginCheckAndIsAskedOnce) {
+    rows = {row("p1", "Puzzle Box")};
+    remember("demo@orvane.test", "demopass1");
+    ASSERT_TRUE(prepareStore());
+    EXPECT_TRUE(windowComesFirst()) << "a remembered login needs no dialog before the window";
+    startStoreRequests();
+    transport.responder = [this, store = transport.responder](const FakeTransport::Request& r) {
+        if (startsWith(r.body, "action=getpurchases")) {
+            EXPECT_FALSE(ui.enabled(W, IDC_PRODUCT_LIST)) << "the list waits for the start-up";
+            EXPECT_FALSE(ui.enabled(W, IDC_CATEGORY_BOX));
+        }
+        return store(r);
+    };
+    runStoreStartup();
+    std::vector<std::string> sent;
+    for (const auto& r : transport.requests)
+        sent.push_back(r.secure ? r.body.substr(0, r.body.find('&')) : "plain " + FakeTransport::pathOf(r.url));
+    EXPECT_EQ(sent, (std::vector<std::string>{"action=catalog", "plain /vendors/tolstd/logo_s.png",
+                                              "plain /orvanepurchase1.asp", "action=getpurchases",
+                                              "plain /vendors/tolstd/p1/product_main.jpg"}));
+    EXPECT_EQ(column(0), std::vector<std::string>{"Puzzle Box"});
+    EXPECT_TRUE(ui.enabled(W, IDC_PRODUCT_LIST));
+    EXPECT_TRUE(ui.enabled(W, IDC_CATEGORY_BOX));
+}
+
+// A start-up that found the store unreachable does not wait a second time:
+// a catalogue still on its way then is given up.
+TEST_F(StoreTest, AStoreFoundUnreachableCostsOneWait) {
+    rows = {row("p1", "Puzzle Box")};
+    remember("demo@orvane.test", "demopass1");
+    // The catalogue goes out first (and does not end); the login check runs out of time.
+    transport.fault("/orvanepurchase1.asp", ExchangeOutcome::Answered);
+    transport.fault("/orvanepurchase1.asp", ExchangeOutcome::Deadline);
+    ASSERT_TRUE(prepareStore());
+    transport.onItsWay.insert("/orvanepurchase1.asp");  // the catalogue does not end either
+    runStoreStartup();
+    EXPECT_EQ(transport.count("/orvanepurchase1.asp"), 2);
+    EXPECT_EQ(transport.finishes, 1) << "only the login check was waited for";
+    EXPECT_EQ(ui.boxCount(kStoreUnreachable), 1);
+    EXPECT_TRUE(column(0).empty());
+    EXPECT_TRUE(ui.enabled(W, IDC_PRODUCT_LIST));
+}
+
 TEST_F(StoreTest, RememberedLoginLogsInWithoutTheDialog) {
     rows = {row("p1", "Puzzle Box"), row("own1", "Owned One")};
     remember("demo@orvane.test", "demopass1");
