@@ -104,6 +104,12 @@ public:
         owner_.files[path_].append(data, size);
         return true;
     }
+    bool readAt(std::uint64_t offset, char* data, std::size_t size) override {
+        const std::string& bytes = owner_.files[path_];
+        if (offset > bytes.size() || size > bytes.size() - offset) return false;
+        bytes.copy(data, size, static_cast<std::size_t>(offset));
+        return true;
+    }
     void close() override {}
 
 private:

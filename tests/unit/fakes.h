@@ -74,6 +74,8 @@ public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
     std::set<std::string> locked;  // cannot be removed or opened
+    std::int64_t freeBytes = -1;    // what freeSpace() answers for every folder
+    std::vector<std::string> freeSpaceAsked;  // the folders it was asked about
 
     bool exists(const std::string& path) override { return files.count(path) > 0; }
     std::int64_t size(const std::string& path) override;
@@ -83,6 +85,10 @@ public:
     bool writeText(const std::string& path, const std::string& text) override;
     std::unique_ptr<OutFile> openForAppend(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
+    std::int64_t freeSpace(const std::string& folder) override {
+        freeSpaceAsked.push_back(folder);
+        return freeBytes;
+    }
 };
 
 // Records what the logic does to windows; answers prompts from scripts.
