@@ -421,7 +421,10 @@ private:
                 return kErrBadRange;
             if (hasLength && length != range.last - range.first + 1) return kErrBadRange;
         }
-        if (have == 0 && !part_.fileName.empty()) keepNote(etag, lastModified);
+        // A reply that says how long the file is begins a part that a later
+        // start may continue; one that says nothing of itself (no length: a
+        // bare body) does not.
+        if (have == 0 && totalFromHost && !part_.fileName.empty()) keepNote(etag, lastModified);
         p_.start = clock.ticksMs();
 
         // Cancelled meanwhile: nothing is read.

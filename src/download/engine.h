@@ -71,9 +71,10 @@ inline constexpr std::uint64_t kResumeOverlap = 64 * 1024;
 // expected size, when not 0, is the file's size as the store gave it: the
 // length to use when the host sends none, and the only total accepted.
 // part holds the validators kept with a local file being continued; when a
-// run begins the file from its start and part names a file (a file name),
-// the note beside the file (partNotePath) is written from part and the
-// reply's validators before the first byte. Leaves the outcome in the job's
+// run begins the file from its start with a reply that gives the file's
+// length, and part names a file (a file name), the note beside the file
+// (partNotePath) is written from part and the reply's validators before the
+// first byte. Leaves the outcome in the job's
 // progress text and the local file; the running flag is false on return,
 // cleared together with the final text and under the same lock, so a cancel
 // that comes before the final text always makes it "Canceled".

@@ -442,10 +442,18 @@ TEST_F(DownloadEngineTest, AFileBegunFromItsFirstByteGetsItsNote) {
     RunDownload(job, kUrl, kPath, part);
     EXPECT_EQ(files.files[partNotePath(kPath)], "kept");
 
-    // Without a file name nothing is written beside the file.
+    // Without a file name nothing is written beside the file, nor for a
+    // reply that does not say how long the file is.
     files.files.clear();
     job.running = true;
     run();
+    EXPECT_FALSE(files.exists(partNotePath(kPath)));
+    files.files.clear();
+    mirror.ignoreRange = true;
+    mirror.sendLength = false;
+    job.running = true;
+    RunDownload(job, kUrl, kPath, part);
+    EXPECT_EQ(splitFields(job.progress(), '|').back(), "Completed");
     EXPECT_FALSE(files.exists(partNotePath(kPath)));
 }
 

@@ -3,7 +3,9 @@
 // ports of the build configuration.
 //
 // Also a benchmark tool: "download_engine_test bench URL PATH" runs the engine
-// once and prints "bytes=N seconds=S" (used by tools/bench/download_bench.sh).
+// once and prints "bytes=N seconds=S", and "bench-resume URL1 URL2 PATH SIZE"
+// runs it on a mirror that breaks off and then on the second mirror (used by
+// tools/bench/download_bench.sh).
 #include <windows.h>
 #include <wininet.h>
 
@@ -488,7 +490,27 @@ int bench(const char* url, const char* path) {
     return field(text, 4) == "Completed" ? 0 : 1;
 }
 
+// bench-resume URL1 URL2 PATH SIZE: the engine on URL1 (a mirror that breaks
+// off), then, as the download flow retries, on URL2, which continues what URL1
+// left; then "bytes=N seconds=S" over both runs and each run's final text.
+int benchResume(const char* url1, const char* url2, const char* path, std::uint64_t size) {
+    installPorts();
+    g_files.remove(path);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const std::string first = run(url1, path, size);
+    const std::string second = oneField(first) ? run(url2, path, size) : std::string();
+    QueryPerformanceCounter(&end);
+    double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    std::printf("bytes=%lld seconds=%.6f\n%s\n%s\n", static_cast<long long>(g_files.size(path)), seconds,
+                first.c_str(), second.c_str());
+    return field(second, 4) == "Completed" ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "bench") == 0) return bench(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "bench-resume") == 0)
+        return benchResume(argv[2], argv[3], argv[4], std::strtoull(argv[5], nullptr, 10));
     return wtest::runAll("download_engine");
 }
