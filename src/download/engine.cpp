@@ -110,9 +110,9 @@ struct Progress {
 
 // What a run's worker and its reader thread share; each holds it, so it
 // lives as long as the longer of the two. The reader opens the reply and
-// reads it into two buffers in turn, so that the next block comes in while
-// the worker writes the last one; the worker takes the blocks in order and
-// hands each buffer back when it is written.
+// reads it into kReadBuffers buffers in turn, so that the next blocks come in
+// while the worker writes the last one; the worker takes the blocks in order
+// and hands each buffer back when it is written.
 struct ReaderLink {
     std::mutex lock;
     std::condition_variable changed;
@@ -127,8 +127,9 @@ struct ReaderLink {
         long size = 0;           // bytes; 0 the end of the data, -1 a failed read
         std::uint64_t time = 0;  // when it arrived
     };
-    std::vector<char> buffers[2];
-    bool filled[2] = {false, false};  // holds a block the worker has not handed back
+    // Left uninitialised: each byte is read into before it is used.
+    std::unique_ptr<char[]> buffers[kReadBuffers];
+    bool filled[kReadBuffers] = {};  // holds a block the worker has not handed back
 
     // Written by the reader.
     bool busy = false;  // inside open() or read(), which the link may hold
@@ -185,7 +186,7 @@ void readerMain(std::shared_ptr<ReaderLink> link) {
             link->busy = true;
             RangeReply& r = *link->reply;
             const std::uint64_t toRead = link->toRead;
-            char* buffer = link->buffers[next].data();
+            char* buffer = link->buffers[next].get();
             lock.unlock();
             // At full size there is nothing to gain from asking what is there
             // (and under Wine the question costs as much as a small read).
@@ -207,7 +208,7 @@ void readerMain(std::shared_ptr<ReaderLink> link) {
             link->blocks.push_back({next, got < 0 ? -1 : got, now});
             link->changed.notify_all();
             if (got <= 0) break;  // the end of the data, or a failed read
-            next ^= 1;
+            next = (next + 1) % kReadBuffers;
         }
         link->changed.wait(lock, [&] { return link->stop; });
         reply = std::move(link->reply);
@@ -246,7 +247,7 @@ public:
         link_->clock = pf.clock;
         link_->url = url;
         link_->offset = offset;
-        for (std::vector<char>& buffer : link_->buffers) buffer.resize(kMaxReadBlock);
+        for (std::unique_ptr<char[]>& buffer : link_->buffers) buffer.reset(new char[kMaxReadBlock]);
         ++job.threadsAlive;
         try {
             std::thread(readerMain, link_).detach();
@@ -456,7 +457,7 @@ private:
                     ended = true;
                     break;
                 }
-                const char* data = link.buffers[b.buffer].data();
+                const char* data = link.buffers[b.buffer].get();
                 std::size_t size = static_cast<std::size_t>(b.size);
                 if (toCompare > 0) {
                     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, toCompare));

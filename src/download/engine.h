@@ -52,6 +52,13 @@ inline constexpr std::uint64_t kStallLimitMs = 30000;
 // are large delivers that one block late (its bytes reach the disk when it is
 // whole); the line, Cancel and the stall limit do not wait for it.
 inline constexpr std::size_t kMaxReadBlock = 1u << 20;
+// The reader reads into this many buffers in turn while the worker writes the
+// blocks read before. A write can stall for a while (the system writing its
+// cache out to the disk under a large file); with two buffers the reads then
+// stopped too, and the mirror with them. With eight, up to 8 MiB go on
+// arriving meanwhile (measured under Wine on a 300 MB file: about 6 to 25 %
+// faster than two, in the median of alternated runs).
+inline constexpr int kReadBuffers = 8;
 inline constexpr std::uint64_t kTargetTurnMs = 100;
 // The block for the next read after a turn that moved lastBlock bytes in turnMs.
 std::size_t nextReadBlock(std::size_t lastBlock, std::uint64_t turnMs);
