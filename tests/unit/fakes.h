@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -77,7 +78,18 @@ public:
     std::int64_t freeBytes = -1;    // what freeSpace() answers for every folder
     std::vector<std::string> freeSpaceAsked;  // the folders it was asked about
 
-    bool exists(const std::string& path) override { return files.count(path) > 0; }
+    // The download worker writes through the fake while the window's thread
+    // asks about files (the status of a part file): every call takes this
+    // lock. A test reads the members directly only while no worker writes.
+    struct Lock {
+        std::mutex mutex;
+        Lock() = default;
+        Lock(const Lock&) {}
+        Lock& operator=(const Lock&) { return *this; }
+    };
+    mutable Lock lock;
+
+    bool exists(const std::string& path) override;
     std::int64_t size(const std::string& path) override;
     bool remove(const std::string& path) override;
     bool createFolder(const std::string& path) override;
@@ -86,6 +98,7 @@ public:
     std::unique_ptr<OutFile> openForAppend(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
     std::int64_t freeSpace(const std::string& folder) override {
+        std::lock_guard<std::mutex> guard(lock.mutex);
         freeSpaceAsked.push_back(folder);
         return freeBytes;
     }
