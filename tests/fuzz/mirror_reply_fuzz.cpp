@@ -5,7 +5,8 @@
 // disk are either kept as they were or the file is begun anew; a transfer
 // that completes has exactly the total it reports on disk; and from a mirror
 // that sends the file's own bytes, what a completed or begun-anew transfer
-// leaves is the file's beginning, whatever the local file held before.
+// leaves is the file's beginning, whatever the local file held before
+// (with a 200 reply: from its first byte).
 #include <optional>
 #include <string>
 
@@ -68,12 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& onDisk = ports.files.files[path];
     const bool kept = onDisk.size() >= local.size() && onDisk.compare(0, local.size(), local) == 0;
     const bool fileBeginning = onDisk.size() <= mirror.file.size() && mirror.file.compare(0, onDisk.size(), onDisk) == 0;
-    if (ownBytes && (!kept || genuinePrefix)) FUZZ_CHECK(fileBeginning);
+    // The file's own bytes where the reply says they are: a 200 reply is the
+    // file from its first byte (the fake told to answer 200 to a range sends
+    // the bytes from the offset asked for, which no reply can show).
+    bool honest = ownBytes;
+    for (std::uint64_t offset : mirror.offsets)
+        if (offset > 0 && mirror.status == 200 && !mirror.ignoreRange) honest = false;
+    if (honest && (!kept || genuinePrefix)) FUZZ_CHECK(fileBeginning);
 
     const std::vector<std::string> fields = orvane::splitFields(job.progress(), '|');
     if (fields.size() == 5 && fields[4] == "Completed") {
         FUZZ_CHECK(onDisk.size() == leadingNumber(fields[1]));
-        if (ownBytes) FUZZ_CHECK(fileBeginning);
+        if (honest) FUZZ_CHECK(fileBeginning);
     }
     orvane::platform().ranges = nullptr;
     return 0;
