@@ -174,10 +174,12 @@ class DownloadCase(WineTestCase):
         self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
         self.driver.press(box["hwnd"], box["buttons"][0]["id"])
         self.driver.wait_gone(box["hwnd"])
-        # The list is enabled before the message; Download File once the message is answered.
+        # The list is enabled before the message; Download File and Cancel once the message is
+        # answered (one after the other: the wait takes both).
         self.wait_for(lambda: self.driver.enabled(main, ids.IDC_PRODUCT_LIST)
-                      and self.driver.enabled(main, ids.IDC_DOWNLOAD), "the list and Download File enabled again")
-        self.assertFalse(self.driver.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
+                      and self.driver.enabled(main, ids.IDC_DOWNLOAD)
+                      and not self.driver.enabled(main, ids.IDC_CANCEL_DOWNLOAD),
+                      "the list and Download File enabled again, Cancel not")
         self.assertNotEqual(self.driver.text(main, ids.IDC_PROGRESS_TEXT), "Download Completed")
 
     def select_product(self, main):
