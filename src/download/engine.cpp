@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "download/download_state.h"
+#include "download/part_file.h"
 #include "base/text.h"
 
 namespace orvane {
@@ -78,9 +80,8 @@ bool parseContentRange(const std::string& header, ContentRange& range) {
 // The working values of one run and the progress line built from them.
 struct Progress {
     char separator = '.';
-    std::uint64_t offset = 0;   // length of the local file when opened
     std::uint64_t onDisk = 0;   // bytes on disk
-    std::uint64_t thisRun = 0;  // bytes received by this run
+    std::uint64_t thisRun = 0;  // bytes this transfer wrote (what the speed is measured on)
     std::uint64_t total = 0;
     std::string totalText;
     std::uint64_t start = 0;
@@ -105,14 +106,13 @@ struct Progress {
                "|" + kNoSpeed + "|" + kNoTime + "|" + status;
     }
 
-    std::string alreadyComplete() const { return "100|0 Sec|" + totalText + "|N/A|Completed"; }
 };
 
 // What a run's worker and its reader thread share; each holds it, so it
 // lives as long as the longer of the two. The reader opens the reply and
-// reads it into two buffers in turn, so that the next block comes in while
-// the worker writes the last one; the worker takes the blocks in order and
-// hands each buffer back when it is written.
+// reads it into kReadBuffers buffers in turn, so that the next blocks come in
+// while the worker writes the last one; the worker takes the blocks in order
+// and hands each buffer back when it is written.
 struct ReaderLink {
     std::mutex lock;
     std::condition_variable changed;
@@ -127,8 +127,9 @@ struct ReaderLink {
         long size = 0;           // bytes; 0 the end of the data, -1 a failed read
         std::uint64_t time = 0;  // when it arrived
     };
-    std::vector<char> buffers[2];
-    bool filled[2] = {false, false};  // holds a block the worker has not handed back
+    // Left uninitialised: each byte is read into before it is used.
+    std::unique_ptr<char[]> buffers[kReadBuffers];
+    bool filled[kReadBuffers] = {};  // holds a block the worker has not handed back
 
     // Written by the reader.
     bool busy = false;  // inside open() or read(), which the link may hold
@@ -185,7 +186,7 @@ void readerMain(std::shared_ptr<ReaderLink> link) {
             link->busy = true;
             RangeReply& r = *link->reply;
             const std::uint64_t toRead = link->toRead;
-            char* buffer = link->buffers[next].data();
+            char* buffer = link->buffers[next].get();
             lock.unlock();
             // At full size there is nothing to gain from asking what is there
             // (and under Wine the question costs as much as a small read).
@@ -207,7 +208,7 @@ void readerMain(std::shared_ptr<ReaderLink> link) {
             link->blocks.push_back({next, got < 0 ? -1 : got, now});
             link->changed.notify_all();
             if (got <= 0) break;  // the end of the data, or a failed read
-            next ^= 1;
+            next = (next + 1) % kReadBuffers;
         }
         link->changed.wait(lock, [&] { return link->stop; });
         reply = std::move(link->reply);
@@ -246,7 +247,7 @@ public:
         link_->clock = pf.clock;
         link_->url = url;
         link_->offset = offset;
-        for (std::vector<char>& buffer : link_->buffers) buffer.resize(kMaxReadBlock);
+        for (std::unique_ptr<char[]>& buffer : link_->buffers) buffer.reset(new char[kMaxReadBlock]);
         ++job.threadsAlive;
         try {
             std::thread(readerMain, link_).detach();
@@ -270,183 +271,275 @@ private:
     std::shared_ptr<ReaderLink> link_;
 };
 
-// Everything of a run up to its final text; the caller closes, publishes and
-// clears the running flag.
-std::string transfer(DownloadState& job, const std::string& url, const std::string& path, Progress& p,
-                     std::unique_ptr<OutFile>& out, std::unique_ptr<Reader>& reader) {
-    Platform& pf = platform();
-    if (!pf.files || !pf.ranges || !pf.clock) return kErrUnspecified;
-    Clock& clock = *pf.clock;
-    p.separator = clock.decimalSeparator();
+// One run of the engine up to its final text; the caller closes, publishes
+// and clears the running flag.
+class Transfer {
+public:
+    Transfer(DownloadState& job, const std::string& url, const std::string& path, const PartIdentity& part,
+             Progress& p, std::unique_ptr<OutFile>& out, std::unique_ptr<Reader>& reader)
+        : job_(job), url_(url), path_(path), part_(part), p_(p), out_(out), reader_(reader) {}
 
-    if (path.empty() || path.size() > kMaxText) return kErrOpenLocal;
-    out = pf.files->openForAppend(path);
-    if (!out) return kErrOpenLocal;
-    p.offset = out->length();
-    job.bytesOnDisk = 0;
+    std::string run() {
+        Platform& pf = platform();
+        if (!pf.files || !pf.ranges || !pf.clock) return kErrUnspecified;
+        p_.separator = pf.clock->decimalSeparator();
 
-    if (url.size() > kMaxText) return kErrHostUrl;
-    // The open is asked for when the reader starts: its time is taken before,
-    // so that a slow start of this thread cannot move the limit.
-    const std::uint64_t asked = clock.ticksMs();
-    reader = std::make_unique<Reader>(job, url, p.offset);
-    ReaderLink& link = reader->link();
-    const auto tick = std::chrono::milliseconds(kTickMs);
+        if (path_.empty() || path_.size() > kMaxText) return kErrOpenLocal;
+        out_ = pf.files->openForAppend(path_);
+        if (!out_) return kErrOpenLocal;
+        job_.bytesOnDisk = 0;
+        if (url_.size() > kMaxText) return kErrHostUrl;
 
-    // The open: a host that takes the connection and never answers is given
-    // up after kStallLimitMs, and a cancel does not wait for it.
-    {
-        std::unique_lock<std::mutex> lock(link.lock);
-        while (!link.changed.wait_for(lock, tick, [&] { return link.opened; })) {
-            if (!job.running.load()) return p.line("Canceled");
-            const std::uint64_t now = clock.ticksMs();
-            if (now > asked && now - asked >= kStallLimitMs) return kErrHostUrl;
+        // The local file is begun anew at most once: the second request asks
+        // for the whole file, and its faults are the run's.
+        for (bool mayBeginAnew = true;; mayBeginAnew = false) {
+            Outcome outcome = request();
+            if (!outcome.beginAnew) return outcome.text;
+            if (!mayBeginAnew) return kErrBadRange;
+            reader_.reset();
+            if (!emptyLocalFile()) return kErrOpenLocal;
         }
     }
-    switch (link.openResult) {
-    case 0:
-        break;
-    case 1:
-        return kErrSetup;
-    case 2:
-        return uint64ToText(link.openError) + kErrHostName;
-    default:
-        return kErrHostUrl;
-    }
-    if (!link.reply) return kErrHostUrl;
-    RangeReply& reply = *link.reply;
 
-    std::string rangeText;
-    const bool hasRange = reply.contentRange(rangeText);
-    ContentRange range;
-    const bool rangeOk = hasRange && parseContentRange(rangeText, range);
-    // The size the store gave for the file (0: not known).
-    const std::uint64_t storeSize = job.expectedSize;
+private:
+    // What one request ended in: the run's final text, or the finding that
+    // what is on disk is not the beginning of the host's file.
+    struct Outcome {
+        bool beginAnew = false;
+        std::string text;
+        Outcome(const std::string& final) : text(final) {}
+        Outcome(const char* final) : text(final) {}
+        static Outcome anew() {
+            Outcome o("");
+            o.beginAnew = true;
+            return o;
+        }
+    };
 
-    // Only a 200 or 206 reply carries the file; anything else (an error page)
-    // must not end up on disk. A range that starts exactly at the end of the
-    // remote file is answered 416: the local file is already whole.
-    const int status = reply.status();
-    if (status == 0) return kErrHostUrl;  // no HTTP reply at all (the connection was reset)
-    if (status == 416 && p.offset > 0 && rangeOk && !range.positions && range.total == p.offset &&
-        (storeSize == 0 || range.total == storeSize)) {
-        p.onDisk = p.total = p.offset;
-        p.totalText = range.totalText;
-        job.bytesOnDisk = p.onDisk;
-        return p.alreadyComplete();
-    }
-    if (status != 200 && status != 206) return std::string(kErrHttpStatus) + int64ToText(status);
+    Outcome request() {
+        Clock& clock = *platform().clock;
+        std::uint64_t have = out_->length();
+        std::uint64_t overlap = std::min(have, kResumeOverlap);
+        std::uint64_t from = have - overlap;
+        // The bytes the host must send again as they are on disk.
+        std::string tail(static_cast<std::size_t>(overlap), '\0');
+        if (overlap > 0 && !out_->readAt(from, tail.data(), tail.size())) return Outcome::anew();
+        const char separator = p_.separator;
+        p_ = Progress();
+        p_.separator = separator;
+        p_.onDisk = have;
+        job_.bytesOnDisk = have;
 
-    // Length gate.
-    std::uint64_t length = 0;
-    const bool hasLength = reply.contentLength(length) && length > 0;
-    if (!hasLength) length = storeSize;
-    if (length == 0) return kErrLength;
+        // The open is asked for when the reader starts: its time is taken
+        // before, so that a slow start of this thread cannot move the limit.
+        const std::uint64_t asked = clock.ticksMs();
+        reader_ = std::make_unique<Reader>(job_, url_, from);
+        ReaderLink& link = reader_->link();
+        const auto tick = std::chrono::milliseconds(kTickMs);
 
-    // The total. A 200 reply without Content-Range is the whole file from its
-    // first byte (a mirror that ignores ranges): its length is the total.
-    bool totalFromHost = true;
-    if (hasRange) {
-        if (!rangeOk) return kErrBadRange;
-        p.total = range.total;
-        p.totalText = range.totalText;
-    } else if (status == 206) {
-        return kErrBadRange;
-    } else {
-        if (p.offset > 0) return kErrIgnoredRange;
-        p.total = length;
-        p.totalText = uint64ToText(length);
-        totalFromHost = hasLength;
-    }
-    // A host that serves another length than the store gave serves another
-    // file (or a broken one), whatever it says of itself.
-    if (storeSize > 0 && p.total != storeSize) return kErrWrongSize;
-    p.onDisk = p.offset;
-    p.thisRun = 0;
-    job.bytesOnDisk = p.onDisk;
-    p.start = clock.ticksMs();
+        // The open: a host that takes the connection and never answers is
+        // given up after kStallLimitMs, and a cancel does not wait for it.
+        {
+            std::unique_lock<std::mutex> lock(link.lock);
+            while (!link.changed.wait_for(lock, tick, [&] { return link.opened; })) {
+                if (!job_.running.load()) return p_.line("Canceled");
+                const std::uint64_t now = clock.ticksMs();
+                if (now > asked && now - asked >= kStallLimitMs) return kErrHostUrl;
+            }
+        }
+        switch (link.openResult) {
+        case 0:
+            break;
+        case 1:
+            return kErrSetup;
+        case 2:
+            return uint64ToText(link.openError) + kErrHostName;
+        default:
+            return kErrHostUrl;
+        }
+        if (!link.reply) return kErrHostUrl;
+        RangeReply& reply = *link.reply;
 
-    if (p.onDisk >= p.total) {
-        if (p.onDisk == 0) return kErrNoData;
-        if (p.onDisk > p.total) return kErrBadRange;  // the local file is longer than the remote one
-        return p.alreadyComplete();
-    }
-    // The data must continue the local file exactly and reach the total
-    // (the request asked for everything from the offset on).
-    if (hasRange) {
-        if (!range.positions || range.first != p.offset || range.last < range.first || range.last + 1 != range.total)
+        std::string rangeText;
+        const bool hasRange = reply.contentRange(rangeText);
+        ContentRange range;
+        const bool rangeOk = hasRange && parseContentRange(rangeText, range);
+        // The size the store gave for the file (0: not known).
+        const std::uint64_t storeSize = job_.expectedSize;
+
+        // Only a 200 or 206 reply carries the file; anything else (an error
+        // page) must not end up on disk. A 416 to a range inside what is on
+        // disk says that the host's file is shorter than the part: another
+        // file.
+        const int status = reply.status();
+        if (status == 0) return kErrHostUrl;  // no HTTP reply at all (the connection was reset)
+        if (status == 416 && have > 0) return Outcome::anew();
+        if (status != 200 && status != 206) return std::string(kErrHttpStatus) + int64ToText(status);
+
+        // Length gate.
+        std::uint64_t length = 0;
+        const bool hasLength = reply.contentLength(length) && length > 0;
+        if (!hasLength) length = storeSize;
+        if (length == 0) return kErrLength;
+
+        // The total. A 200 reply without Content-Range is the whole file from
+        // its first byte (a mirror that ignores ranges): its length is the total.
+        bool totalFromHost = true;
+        if (hasRange) {
+            if (!rangeOk) return kErrBadRange;
+            p_.total = range.total;
+            p_.totalText = range.totalText;
+        } else if (status == 206) {
             return kErrBadRange;
-        if (hasLength && length != range.last - range.first + 1) return kErrBadRange;
-    }
+        } else {
+            p_.total = length;
+            p_.totalText = uint64ToText(length);
+            totalFromHost = hasLength;
+        }
+        // A host that serves another length than the store gave serves another
+        // file (or a broken one), whatever it says of itself.
+        if (storeSize > 0 && p_.total != storeSize) return kErrWrongSize;
 
-    // Cancelled meanwhile: nothing is read.
-    if (!job.running.load()) return p.line("Canceled");
+        std::string etag, lastModified;
+        reply.etag(etag);
+        reply.lastModified(lastModified);
+        if (status == 200 && have > 0) {
+            // The whole file from its first byte, whatever was asked: it is
+            // written anew with this reply.
+            if (!emptyLocalFile()) return kErrOpenLocal;
+            have = overlap = from = 0;
+            tail.clear();
+            p_.onDisk = 0;
+            job_.bytesOnDisk = 0;
+        }
+        if (have > 0 && (validatorsDiffer(part_, url_, etag, lastModified) || have > p_.total))
+            return Outcome::anew();
+        if (p_.total == 0) return kErrNoData;
+        // The data must start where it was asked for and reach the total (the
+        // request asked for everything from there on).
+        if (hasRange) {
+            if (!range.positions || range.first != from || range.last < range.first || range.last + 1 != range.total)
+                return kErrBadRange;
+            if (hasLength && length != range.last - range.first + 1) return kErrBadRange;
+        }
+        // A reply that says how long the file is begins a part that a later
+        // start may continue; one that says nothing of itself (no length: a
+        // bare body) does not.
+        if (have == 0 && totalFromHost && !part_.fileName.empty()) keepNote(etag, lastModified);
+        p_.start = clock.ticksMs();
 
-    // Transfer: the reader reads up to the total (and one byte more when the
-    // total is only the store's size, to see that the data ends there); each
-    // block is written and published as it comes, and the line is rebuilt at
-    // every tick while nothing comes.
-    {
-        std::lock_guard<std::mutex> lock(link.lock);
-        link.toRead = p.total - p.onDisk + (totalFromHost ? 0 : 1);
-        link.go = true;
-        link.changed.notify_all();
-    }
-    std::uint64_t lastData = p.start;
-    bool ended = false;  // the data ended, a read failed, or the link stalled
-    while (p.onDisk < p.total || !totalFromHost) {
-        std::unique_lock<std::mutex> lock(link.lock);
-        link.changed.wait_for(lock, tick, [&] { return !link.blocks.empty(); });
-        if (!link.blocks.empty()) {
-            if (link.failed) return kErrUnspecified;
-            const ReaderLink::Block b = link.blocks.front();
-            link.blocks.pop_front();
+        // Cancelled meanwhile: nothing is read.
+        if (!job_.running.load()) return p_.line("Canceled");
+
+        // Transfer: the reader reads up to the total (and one byte more when
+        // the total is only the store's size, to see that the data ends
+        // there); the bytes sent again are compared with the disk, the rest
+        // written and published as it comes, and the line is rebuilt at every
+        // tick while nothing comes.
+        {
+            std::lock_guard<std::mutex> lock(link.lock);
+            link.toRead = p_.total - from + (totalFromHost ? 0 : 1);
+            link.go = true;
+            link.changed.notify_all();
+        }
+        std::uint64_t toCompare = overlap;
+        std::uint64_t lastData = p_.start;
+        bool ended = false;  // the data ended, a read failed, or the link stalled
+        while (toCompare > 0 || p_.onDisk < p_.total || !totalFromHost) {
+            std::unique_lock<std::mutex> lock(link.lock);
+            link.changed.wait_for(lock, tick, [&] { return !link.blocks.empty(); });
+            if (!link.blocks.empty()) {
+                if (link.failed) return kErrUnspecified;
+                const ReaderLink::Block b = link.blocks.front();
+                link.blocks.pop_front();
+                lock.unlock();
+                if (b.size <= 0) {
+                    ended = true;
+                    break;
+                }
+                const char* data = link.buffers[b.buffer].get();
+                std::size_t size = static_cast<std::size_t>(b.size);
+                if (toCompare > 0) {
+                    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, toCompare));
+                    if (std::memcmp(data, tail.data() + (overlap - toCompare), n) != 0) return Outcome::anew();
+                    toCompare -= n;
+                    data += n;
+                    size -= n;
+                }
+                const bool beyond = p_.onDisk + size > p_.total;
+                if (beyond) size = static_cast<std::size_t>(p_.total - p_.onDisk);
+                if (size > 0) {
+                    if (!out_->write(data, size)) return kErrWrite;
+                    p_.onDisk += size;
+                    p_.thisRun += size;
+                    job_.bytesOnDisk = p_.onDisk;
+                    p_.update(b.time);
+                }
+                if (beyond) return kErrTooLong;
+                lastData = b.time;
+                const bool running = job_.running.load();
+                if (running && p_.thisRun > 0) job_.publish(p_.line("Downloading"));
+                lock.lock();
+                link.filled[b.buffer] = false;
+                if (!running) link.stop = true;
+                link.changed.notify_all();
+                lock.unlock();
+                if (!running || (toCompare == 0 && p_.onDisk == p_.total && totalFromHost)) break;
+                continue;
+            }
             lock.unlock();
-            if (b.size <= 0) {
+            // A tick without data.
+            if (!job_.running.load()) break;
+            const std::uint64_t now = clock.ticksMs();
+            if (now > lastData && now - lastData >= kStallLimitMs) {
                 ended = true;
                 break;
             }
-            std::size_t size = static_cast<std::size_t>(b.size);
-            const bool beyond = p.onDisk + size > p.total;
-            if (beyond) size = static_cast<std::size_t>(p.total - p.onDisk);
-            if (size > 0 && !out->write(link.buffers[b.buffer].data(), size)) return kErrWrite;
-            p.onDisk += size;
-            p.thisRun += size;
-            job.bytesOnDisk = p.onDisk;
-            p.update(b.time);
-            if (beyond) return kErrTooLong;
-            lastData = b.time;
-            const bool running = job.running.load();
-            if (running) job.publish(p.line("Downloading"));
-            lock.lock();
-            link.filled[b.buffer] = false;
-            if (!running) link.stop = true;
-            link.changed.notify_all();
-            lock.unlock();
-            if (!running || (p.onDisk == p.total && totalFromHost)) break;
-            continue;
+            // The same bytes over a longer time: the speed falls, the time left grows.
+            if (p_.thisRun > 0) {
+                p_.update(now);
+                job_.publish(p_.line("Downloading"));
+            }
         }
-        lock.unlock();
-        // A tick without data.
-        if (!job.running.load()) break;
-        const std::uint64_t now = clock.ticksMs();
-        if (now > lastData && now - lastData >= kStallLimitMs) {
-            ended = true;
-            break;
-        }
-        // The same bytes over a longer time: the speed falls, the time left grows.
-        if (p.thisRun > 0) {
-            p.update(now);
-            job.publish(p.line("Downloading"));
-        }
+
+        if (toCompare == 0 && p_.onDisk == p_.total && (totalFromHost || ended)) return p_.line("Completed");
+        if (!job_.running.load()) return p_.line("Canceled");
+        // The data ended, a read failed, or the link stalled, short of the total.
+        if (p_.onDisk == 0) return kErrNoData;
+        return kErrShort;
     }
 
-    if (p.onDisk == p.total && (totalFromHost || ended)) return p.line("Completed");
-    if (!job.running.load()) return p.line("Canceled");
-    // The data ended, a read failed, or the link stalled, short of the total.
-    if (p.onDisk == 0) return kErrNoData;
-    return kErrShort;
-}
+    // Empties the local file, to write the file anew from its first byte.
+    bool emptyLocalFile() {
+        Files& files = *platform().files;
+        out_->close();
+        out_.reset();
+        if (!files.remove(path_)) return false;
+        out_ = files.openForAppend(path_);
+        return out_ != nullptr;
+    }
+
+    // The note beside a local file begun from its first byte: what a later
+    // start needs to know that it continues the same file. A note that
+    // cannot be written goes (an older one would describe another reply).
+    void keepNote(const std::string& etag, const std::string& lastModified) {
+        Files& files = *platform().files;
+        PartIdentity note = part_;
+        note.url = url_;
+        note.etag = etag;
+        note.lastModified = lastModified;
+        const std::string notePath = partNotePath(path_);
+        if (!files.writeText(notePath, formatPartNote(note))) files.remove(notePath);
+    }
+
+    DownloadState& job_;
+    const std::string& url_;
+    const std::string& path_;
+    const PartIdentity& part_;
+    Progress& p_;
+    std::unique_ptr<OutFile>& out_;
+    std::unique_ptr<Reader>& reader_;
+};
 
 }  // namespace
 
@@ -489,12 +582,16 @@ std::string formatTimeLeft(std::uint64_t seconds) {
 }
 
 void RunDownload(DownloadState& job, const std::string& url, const std::string& path) {
+    RunDownload(job, url, path, PartIdentity{});
+}
+
+void RunDownload(DownloadState& job, const std::string& url, const std::string& path, const PartIdentity& part) {
     Progress p;
     std::unique_ptr<OutFile> out;
     std::unique_ptr<Reader> reader;
     std::string final;
     try {
-        final = transfer(job, url, path, p, out, reader);
+        final = Transfer(job, url, path, part, p, out, reader).run();
     } catch (...) {
         final = kErrUnspecified;
     }

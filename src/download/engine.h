@@ -10,6 +10,7 @@
 namespace orvane {
 
 struct DownloadState;
+struct PartIdentity;
 
 // Failure texts: each is a whole progress text of one field.
 inline constexpr const char* kErrOpenLocal = "Error: Could not open local file";
@@ -24,7 +25,6 @@ inline constexpr const char* kErrUnspecified = "Error: There was an unspecified 
 // Faults of the mirror that would otherwise leave a wrong file behind.
 inline constexpr const char* kErrHttpStatus = "Error: The host refused the download with HTTP status ";  // + code
 inline constexpr const char* kErrBadRange = "Error: Invalid content range received from host";
-inline constexpr const char* kErrIgnoredRange = "Error: The host ignored the requested byte range";
 inline constexpr const char* kErrShort = "Error: The connection ended before the whole file was received";
 inline constexpr const char* kErrTooLong = "Error: The host sent more data than the file length";
 inline constexpr const char* kErrWrite = "Error: Could not write to local file";
@@ -52,18 +52,40 @@ inline constexpr std::uint64_t kStallLimitMs = 30000;
 // are large delivers that one block late (its bytes reach the disk when it is
 // whole); the line, Cancel and the stall limit do not wait for it.
 inline constexpr std::size_t kMaxReadBlock = 1u << 20;
+// The reader reads into this many buffers in turn while the worker writes the
+// blocks read before. A write can stall for a while (the system writing its
+// cache out to the disk under a large file); with two buffers the reads then
+// stopped too, and the mirror with them. With eight, up to 8 MiB go on
+// arriving meanwhile (measured under Wine on a 300 MB file: about 6 to 25 %
+// faster than two, in the median of alternated runs).
+inline constexpr int kReadBuffers = 8;
 inline constexpr std::uint64_t kTargetTurnMs = 100;
 // The block for the next read after a turn that moved lastBlock bytes in turnMs.
 std::size_t nextReadBlock(std::size_t lastBlock, std::uint64_t turnMs);
+
+// A local file that already holds bytes is continued: the host is asked from
+// kResumeOverlap bytes before its end (or from its start when it is shorter),
+// and those bytes, sent again, must equal the ones on disk. When they differ,
+// when the host's validators show another file than the one the part was
+// begun from, or when the host cannot serve the range (416, a file shorter
+// than the part), the local file is emptied and the whole file asked for
+// once more; a host that ignores the range (200, the whole file) rewrites it
+// from its start with that reply.
+inline constexpr std::uint64_t kResumeOverlap = 64 * 1024;
 
 // Runs one transfer of url into the file at path (both at most 255
 // characters) through platform().ranges, .files and .clock. The job's
 // expected size, when not 0, is the file's size as the store gave it: the
 // length to use when the host sends none, and the only total accepted.
-// Leaves the outcome in the job's progress text and the local file; the
-// running flag is false on return, cleared together with the final text and
-// under the same lock, so a cancel that comes before the final text always
-// makes it "Canceled".
+// part holds the validators kept with a local file being continued; when a
+// run begins the file from its start with a reply that gives the file's
+// length, and part names a file (a file name), the note beside the file
+// (partNotePath) is written from part and the reply's validators before the
+// first byte. Leaves the outcome in the job's
+// progress text and the local file; the running flag is false on return,
+// cleared together with the final text and under the same lock, so a cancel
+// that comes before the final text always makes it "Canceled".
+void RunDownload(DownloadState& job, const std::string& url, const std::string& path, const PartIdentity& part);
 void RunDownload(DownloadState& job, const std::string& url, const std::string& path);
 
 // The text pieces of a progress line, for the engine and its tests.

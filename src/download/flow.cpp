@@ -10,10 +10,12 @@
 #include "download/download_state.h"
 #include "base/file_name.h"
 #include "download/job.h"
+#include "download/part_file.h"
 #include "download/records.h"
 #include "net/store_request.h"
 #include "net/store_state.h"
 #include "orvane_config.h"
+#include "platform/byte_size.h"
 #include "platform/platform.h"
 
 namespace orvane {
@@ -27,13 +29,12 @@ constexpr const char* kStartError = "Error downloading file. Please contact supp
 constexpr const char* kFailedError =
     "Error downloading file. Please try again soon or contact support if you keep getting this error.";
 
-// The leading decimal digits of a text (a size or a total); 0 when it does
-// not begin with one, or when the number does not fit 64 bits. With whole
-// set, 0 also when anything but digits follows them.
-std::uint64_t leadingDecimal(const std::string& text, bool whole = false) {
+// The leading decimal digits of a text (a percent or a total); 0 when it
+// does not begin with one, or when the number does not fit 64 bits.
+std::uint64_t leadingDecimal(const std::string& text) {
     std::uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return whole ? 0 : value;
+        if (c < '0' || c > '9') return value;
         unsigned digit = static_cast<unsigned>(c - '0');
         if (value > (UINT64_MAX - digit) / 10) return 0;
         value = value * 10 + digit;
@@ -56,12 +57,18 @@ bool plainFileId(const std::string& id) {
 bool usable(const SessionState& s) { return s.email.size() >= 6 && s.password.size() >= 8; }
 
 // What the job wrote: the part file of the chosen file's path when it
-// started, even when the file box or the panel shows another file by now. The
-// file under the target's name (an earlier download) is never touched.
+// started (and its note), even when the file box or the panel shows another
+// file by now. The file under the target's name (an earlier download) is
+// never touched.
 void removePartFile(const std::string& target) {
-    if (target.empty()) return;
-    const std::string part = partFilePath(target);
-    if (platform().files->exists(part)) platform().files->remove(part);
+    if (!target.empty()) discardPartFile(target);
+}
+
+// "...: it needs 120 MB more in C:\...\tolstd\ and the drive has 80.0 MB free."
+std::string noRoomMessage(std::uint64_t needed, std::int64_t free, const std::string& folder) {
+    return "There is not enough free disk space to download this file: it needs " +
+           formatByteSize(uint64ToText(needed)) + " more in " + folder + " and the drive has " +
+           formatByteSize(int64ToText(free)) + " free. Please make room there and try again.";
 }
 
 // The download is over: the list, the file box and Download File are the
@@ -72,6 +79,16 @@ void endDownload(DownloadHost& host) {
     d.underway = false;
     d.cancelRequested = false;
     host.lockProductChoice(false);
+}
+
+// A download that could not start, or a retry that could not: the message,
+// then Download File usable again (what a first attempt left stays, to be
+// continued).
+void endUnstarted(DownloadHost& host, const std::string& message) {
+    endDownload(host);
+    host.showError(message.c_str());
+    host.showFailed();
+    host.refreshFileStatus();
 }
 
 // The user's cancel, however the transfer itself ended.
@@ -151,7 +168,30 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
 
     // The record of an earlier download stays with its file until the new
     // file takes its place: a download that fails or is cancelled loses
-    // neither.
+    // neither. A part file left by an earlier start (the program closed or
+    // killed, a lost connection, both mirrors failed) is continued when it
+    // begins this same file; anything else there goes.
+    const PartIdentity file = storeFileOf(chosen);
+    if (!clearUnresumablePart(target, file)) {
+        endUnstarted(host, kStartError);
+        return;
+    }
+    PartIdentity part;
+    const std::uint64_t onDisk = resumableLength(target, file, part);
+    part.productId = file.productId;  // the store's description; the kept validators stay
+    part.fileName = file.fileName;
+    part.version = file.version;
+    part.size = file.size;
+
+    // What is still to come must fit on the drive: found now, not at the
+    // first failed write after minutes of transfer.
+    if (file.size > onDisk) {
+        const std::int64_t free = files.freeSpace(folder);
+        if (free >= 0 && static_cast<std::uint64_t>(free) < file.size - onDisk) {
+            endUnstarted(host, noRoomMessage(file.size - onDisk, free, folder));
+            return;
+        }
+    }
 
     if (first) {
         d.cancelRequested = false;
@@ -183,9 +223,7 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
     // The store's size of the file, when it is a decimal number: the mirror
     // must serve exactly that many bytes. Otherwise it is unknown (0) and the
     // mirror's own length decides.
-    const std::uint64_t expected = leadingDecimal(chosen.fileSize, true);
-
-    const int started = StartDownload(folder, url, chosen.files, expected);
+    const int started = StartDownload(folder, url, chosen.files, file.size, part);
     if (started == kDownloadStarted) {
         // A finish left over from an earlier download must not be taken for
         // this one's.
@@ -197,13 +235,9 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
         host.startPolling();
     } else {
         // On the retry the list was locked by the first start; left so, the
-        // user could never choose anything again. What the first attempt
-        // left goes; Download File is usable again and Cancel not.
-        if (started != kDownloadAlreadyRunning) removePartFile(folder + chosen.files);
-        endDownload(host);
-        host.showError(kStartError);
-        host.showFailed();
-        host.refreshFileStatus();
+        // user could never choose anything again. Download File is usable
+        // again and Cancel not.
+        endUnstarted(host, kStartError);
     }
 }
 
@@ -226,8 +260,9 @@ void pollDownload(DownloadHost& host) {
             return;
         }
         d.downloadMode = 2;
-        // What a failed transfer left is not the product file.
-        removePartFile(d.job.jobPath);
+        // What a failed transfer left is not the product file; it is kept to
+        // be continued by the next start when it begins the file.
+        clearUnresumablePart(d.job.jobPath, storeFileOf(d.job.product));
         endDownload(host);
         host.showError(kFailedError);
         host.showFailed();
@@ -268,8 +303,9 @@ void pollDownload(DownloadHost& host) {
         // product folder and the file name chosen at the start), whatever a
         // logout or a list refresh has put into the panel since. The file
         // gets its name only now, after its record.
-        if (!placeDownloadedFile(d.job.product, d.job.jobPath)) {
-            // The file it replaces is in use: that one and its record stay.
+        if (!placeDownloadedFile(d.job.product, d.job.jobPath, d.job.expectedSize)) {
+            // The file it replaces is in use (or what arrived is not of the
+            // store's size): that one and its record stay.
             endDownload(host);
             host.showError(kStartError);
             host.showFailed();

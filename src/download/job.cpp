@@ -20,7 +20,7 @@ constexpr std::size_t kMaxText = 255;
 }
 
 int StartDownload(const std::string& folder, const std::string& url, const std::string& fileName,
-                  std::uint64_t expectedSize) {
+                  std::uint64_t expectedSize, const PartIdentity& part) {
     DownloadState& job = downloads().job;
     if (job.running.load()) return kDownloadAlreadyRunning;
     // The previous worker may still be closing a cancelled transfer.
@@ -47,10 +47,6 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
         if (!probe) return kDownloadCannotReplace;
         probe->close();
     }
-    // Every download starts with an empty part file; one left by a program
-    // that was closed during a download, or by a failed attempt, goes.
-    const std::string part = partFilePath(path);
-    if (files->exists(part) && !files->remove(part)) return kDownloadCannotReplace;
     job.expectedSize = expectedSize;
     job.bytesOnDisk = 0;
     job.publish(kPendingText);
@@ -59,7 +55,7 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
     job.running = true;
     ++job.threadsAlive;
     try {
-        job.worker = std::thread(downloadWorker, url, part);
+        job.worker = std::thread(downloadWorker, url, partFilePath(path), part);
     } catch (...) {
         --job.threadsAlive;
         job.publish(kErrThread);
@@ -68,8 +64,6 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
     }
     return kDownloadStarted;
 }
-
-std::string partFilePath(const std::string& target) { return target + kPartFileSuffix; }
 
 bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
     DownloadState& job = downloads().job;
@@ -80,10 +74,10 @@ bool GetDownloadProgress(char (&buffer)[kProgressBufferSize]) {
     return job.running.load();
 }
 
-int downloadWorker(std::string url, std::string path) {
+int downloadWorker(std::string url, std::string path, PartIdentity part) {
     DownloadState& job = downloads().job;
-    // The engine works on the worker's own copies of the URL and path.
-    RunDownload(job, url, path);
+    // The engine works on the worker's own copies of the URL, path and identity.
+    RunDownload(job, url, path, part);
     --job.threadsAlive;  // the last step: nothing of the program is touched after it
     return 1;
 }

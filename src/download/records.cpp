@@ -7,9 +7,10 @@
 #include "base/display_text.h"
 #include "base/file_name.h"
 #include "download/download_state.h"
-#include "download/job.h"
+#include "download/part_file.h"
 #include "platform/platform.h"
 #include "net/store_state.h"
+#include "base/text.h"
 
 namespace orvane {
 
@@ -80,20 +81,43 @@ void writeDownloadRecord(const SelectedProduct& p, const std::string& filePath) 
     platform().files->writeText(recordPath(filePath), text);
 }
 
-bool placeDownloadedFile(const SelectedProduct& product, const std::string& target) {
+bool placeDownloadedFile(const SelectedProduct& product, const std::string& target, std::uint64_t storeSize) {
     Files& files = *platform().files;
+    const std::string part = partFilePath(target);
+    const std::int64_t size = files.size(part);
+    if (size < 0 || (storeSize > 0 && static_cast<std::uint64_t>(size) != storeSize)) {
+        discardPartFile(target);
+        return false;
+    }
     const std::string record = recordPath(target);
     std::string earlier;
     const bool hadRecord = files.readText(record, earlier);
     writeDownloadRecord(product, target);
-    if (files.rename(partFilePath(target), target)) return true;
+    if (files.rename(part, target)) {
+        files.remove(partNotePath(part));
+        return true;
+    }
     if (hadRecord)
         files.writeText(record, earlier);
     else
         files.remove(record);
-    files.remove(partFilePath(target));
+    discardPartFile(target);
     return false;
 }
+
+namespace {
+
+// The status line of a download that a start can continue: how much of the
+// file is on disk, and that it is not the file yet.
+std::string resumableStatus(const std::string& target, const SelectedProduct& p) {
+    PartIdentity kept;
+    const std::uint64_t have = resumableLength(target, storeFileOf(p), kept);
+    if (have == 0) return {};
+    return "Status: Incomplete (" + formatByteSize(uint64ToText(have)) + " of " + p.fileSizeText +
+           "), can be resumed";
+}
+
+}  // namespace
 
 FileStatus fileStatus(SelectedProduct& p, bool multiFile, const std::vector<FileEntry>& entries) {
     Files& files = *platform().files;
@@ -125,16 +149,19 @@ FileStatus fileStatus(SelectedProduct& p, bool multiFile, const std::vector<File
     std::string record;
     const bool haveRecord = files.readText(recordPath(status.path), record);
 
+    const std::string resumable = resumableStatus(status.path, p);
     if (!haveRecord && !present) {
         if (!multiFile) status.text = "File: " + p.files + "\r\n";
         status.text += "File Size: " + p.fileSizeText + "\r\n" + "Available Version: " + version +
-                       "\r\n" + "Status: Not Downloaded";
+                       "\r\n" + (resumable.empty() ? "Status: Not Downloaded" : resumable);
         status.openEnabled = false;
     } else {
         const std::vector<std::string> lines = recordLines(record);
         if (!multiFile) status.text = "File: " + shownName(recordValue(lines, 3)) + "\r\n";
         status.text += "Downloaded on: " + recordValue(lines, 4) + "\r\n" + "Version Downloaded: " +
                        displayText(recordValue(lines, 5), kStoreValue) + "\r\n" + "Available Version: " + version;
+        // The file there is an earlier, whole one; the new one is under way.
+        if (!resumable.empty()) status.text += "\r\n" + resumable;
         status.openEnabled = true;
     }
     return status;

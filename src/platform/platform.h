@@ -99,6 +99,10 @@ public:
     virtual ~OutFile() = default;
     virtual std::uint64_t length() = 0;  // length when opened plus what was written
     virtual bool write(const char* data, std::size_t size) = 0;
+    // Reads size bytes at offset (the file's own bytes, to compare with what a
+    // mirror sends again); false when they cannot all be read. Writing goes on
+    // at the end afterwards.
+    virtual bool readAt(std::uint64_t offset, char* data, std::size_t size) = 0;
     virtual void close() = 0;
 };
 
@@ -119,6 +123,9 @@ public:
     // one step; false (and nothing changed) when it cannot, e.g. when the
     // file at to is in use.
     virtual bool rename(const std::string& from, const std::string& to) = 0;
+    // Bytes the user may still write on the drive that holds the folder; -1
+    // when that cannot be told.
+    virtual std::int64_t freeSpace(const std::string& folder) = 0;
 };
 
 // One HTTP reply of a download mirror, read in blocks.
@@ -128,6 +135,10 @@ public:
     virtual int status() = 0;                               // HTTP status code, 0 when unknown
     virtual bool contentLength(std::uint64_t& length) = 0;  // false when absent
     virtual bool contentRange(std::string& text) = 0;       // at most 1000 bytes; false when absent
+    // The mirror's own marks of the file's content (validators): ETag and
+    // Last-Modified, at most 1000 bytes each; false when absent.
+    virtual bool etag(std::string& text) = 0;
+    virtual bool lastModified(std::string& text) = 0;
     virtual std::size_t available() = 0;                    // bytes ready to read now, 0 when unknown
     // Reads up to max bytes: the count, 0 at the end of the data, -1 on a failed read.
     virtual long read(char* buffer, std::size_t max) = 0;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace orvane {
 
 namespace {
@@ -21,6 +23,21 @@ public:
             size -= written;
         }
         return true;
+    }
+    bool readAt(std::uint64_t offset, char* data, std::size_t size) override {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(offset);
+        bool ok = SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) != 0;
+        while (ok && size > 0) {
+            DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+            DWORD got = 0;
+            ok = ReadFile(file_, data, chunk, &got, nullptr) && got > 0;
+            data += got;
+            size -= got;
+        }
+        // Writing goes on at the end.
+        LARGE_INTEGER zero{};
+        return SetFilePointerEx(file_, zero, nullptr, FILE_END) && ok;
     }
     void close() override {
         if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
@@ -80,8 +97,8 @@ bool Win32Files::writeText(const std::string& path, const std::string& text) {
 }
 
 std::unique_ptr<OutFile> Win32Files::openForAppend(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     LARGE_INTEGER end{};
     LARGE_INTEGER zero{};
@@ -93,6 +110,13 @@ bool Win32Files::rename(const std::string& from, const std::string& to) {
     // Written through before it returns: a name given is a name kept, also
     // when the machine stops right after.
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::int64_t Win32Files::freeSpace(const std::string& folder) {
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return -1;
+    return available.QuadPart > static_cast<ULONGLONG>(INT64_MAX) ? INT64_MAX
+                                                                   : static_cast<std::int64_t>(available.QuadPart);
 }
 
 std::uint64_t Win32Clock::ticksMs() { return GetTickCount64(); }

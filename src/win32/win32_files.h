@@ -15,6 +15,7 @@ public:
     bool writeText(const std::string& path, const std::string& text) override;
     std::unique_ptr<OutFile> openForAppend(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
+    std::int64_t freeSpace(const std::string& folder) override;
 };
 
 class Win32Clock : public Clock {

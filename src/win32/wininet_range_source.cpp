@@ -45,6 +45,8 @@ public:
     }
 
     bool contentRange(std::string& text) override { return headerText(HTTP_QUERY_CONTENT_RANGE, 1000, text); }
+    bool etag(std::string& text) override { return headerText(HTTP_QUERY_ETAG, 1000, text); }
+    bool lastModified(std::string& text) override { return headerText(HTTP_QUERY_LAST_MODIFIED, 1000, text); }
 
     std::size_t available() override {
         DWORD bytes = 0;

@@ -34,12 +34,38 @@ EARLIER_RECORD = (f"orvaneproduct={PRODUCT_NAME}\r\norvaneproductid={PRODUCT_ID}
                   "date=Mon Jan 01 10:00:00 2024\r\nversion=0.9\r\n").encode("latin-1")
 EARLIER_STATUS = (f"File: {FILE_NAME}\r\nDownloaded on: Mon Jan 01 10:00:00 2024\r\nVersion Downloaded: 0.9\r\n"
                   f"Available Version: {VERSION}")
+# Bytes a continued download asks for again, before the end of what is on disk.
+RESUME_OVERLAP = 65536
+
+
+def shell_size(n):
+    """A byte count as the shell's short size text shows it: three significant digits, cut."""
+    if n < 1024:
+        return f"{n} bytes"
+    for limit, divisor, scale, decimals, unit in ((10240, 10.24, 100, 2, "KB"), (102400, 102.4, 10, 1, "KB"),
+                                                  (1024000, 1024, 1, 0, "KB"), (10485760, 10485.76, 100, 2, "MB"),
+                                                  (104857600, 104857.6, 10, 1, "MB"), (1048576000, 1048576, 1, 0, "MB")):
+        if n < limit:
+            return f"{int(n / divisor) / scale:.{decimals}f} {unit}"
+    raise ValueError(n)
+
+
 RECORD_DATE = re.compile(r"^(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
                          r"\d\d \d\d:\d\d:\d\d \d{4}$")
 
 
 class DownloadCase(WineTestCase):
-    """The product folder inside the test's prefix, and what the download tests share."""
+    """The product folder inside the test's prefix, and what the download tests share. The
+    product is the 256 KB Northern Isles unless a test class names another."""
+
+    product_row = PRODUCT_ROW
+    product_name = PRODUCT_NAME
+    product_id = PRODUCT_ID
+    file_name = FILE_NAME
+    file_id = FILE_ID
+    version = VERSION
+    file_size = 262144
+    file_size_text = "256 KB"
 
     def setUp(self):
         super().setUp()
@@ -47,10 +73,12 @@ class DownloadCase(WineTestCase):
         downloads = self.prefix.path / "drive_c" / "orvane-downloads"
         downloads.mkdir()
         self.product_folder = downloads / "OrvanePurchase" / "tolstd"
-        self.target = self.product_folder / FILE_NAME
-        self.record = self.product_folder / (FILE_NAME + ".cfg")
-        # Where the download is written until it is complete and recorded.
-        self.part = self.product_folder / (FILE_NAME + ".tmp")
+        self.target = self.product_folder / self.file_name
+        self.record = self.product_folder / (self.file_name + ".cfg")
+        # Where the download is written until it is complete and recorded, and the note beside it
+        # that lets a later start continue it.
+        self.part = self.product_folder / (self.file_name + ".tmp")
+        self.note = self.product_folder / (self.file_name + ".tmp.resume")
 
     # ---- helpers
 
@@ -65,17 +93,34 @@ class DownloadCase(WineTestCase):
         if earlier:
             self.assertEqual(status, EARLIER_STATUS)
         else:
-            self.assertEqual(status, f"File: {FILE_NAME}\r\nFile Size: {self.size_text}\r\n"
-                                     f"Available Version: {VERSION}\r\nStatus: Not Downloaded")
+            self.assertEqual(status, self.not_downloaded_status())
         self.assertTrue(self.driver.enabled(main, ids.IDC_DOWNLOAD))
         self.store.control("/__demo/reset-log", data=b"")
         return main
 
     def served_size_text(self):
-        """The size text of the product's file (256 KB), as the shell writes it."""
-        size = self.store.control("/__demo/files")[FILE_ID]["size"]
-        self.assertEqual(size, 262144)
-        return "256 KB"
+        """The size text of the product's file, as the shell writes it."""
+        size = self.store.control("/__demo/files")[self.file_id]["size"]
+        self.assertEqual(size, self.file_size)
+        return self.file_size_text
+
+    def resumable_status(self, have):
+        """The status line of a download that the next start continues."""
+        return f"Status: Incomplete ({shell_size(have)} of {self.file_size_text}), can be resumed"
+
+    def wait_part(self, at_least):
+        """Until the part file holds at least that many bytes; returns its size."""
+        return self.wait_for(lambda: self.part.exists() and self.part.stat().st_size >= at_least
+                             and self.part.stat().st_size, f"{at_least} bytes in the part file", timeout=30)
+
+    def served(self, n):
+        """What mirror n sent for each of its requests since the log was emptied: (Range, bytes)."""
+        return [(e["range"], e["bytes"]) for e in self.store.control("/__demo/served")
+                if e["listener"] == f"mirror{n}"]
+
+    def not_downloaded_status(self):
+        return (f"File: {self.file_name}\r\nFile Size: {self.file_size_text}\r\n"
+                f"Available Version: {self.version}\r\nStatus: Not Downloaded")
 
     def place_earlier_download(self):
         """An earlier, complete download of the product with its record, as a previous version of
@@ -84,13 +129,19 @@ class DownloadCase(WineTestCase):
         self.target.write_bytes(EARLIER_BYTES)
         self.record.write_bytes(EARLIER_RECORD)
 
-    def assert_earlier_download_kept(self, main):
-        """The earlier file and its record are byte for byte as they were, nothing else is left,
-        and the product shows the earlier download."""
+    def assert_earlier_download_kept(self, main, part=0):
+        """The earlier file and its record are byte for byte as they were, and the product shows
+        the earlier download. With part, a part file of that many bytes of the new file is kept to
+        be continued, and the status says so; otherwise none is left."""
         self.assertEqual(self.target.read_bytes(), EARLIER_BYTES, "the earlier file is untouched")
         self.assertEqual(self.record.read_bytes(), EARLIER_RECORD, "its record is untouched")
-        self.assertFalse(self.part.exists(), "no part file is left")
-        self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS), EARLIER_STATUS)
+        if part:
+            self.assertEqual(self.part.read_bytes(), self.served_bytes()[:part])
+            self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS),
+                             EARLIER_STATUS + "\r\n" + self.resumable_status(part))
+        else:
+            self.assertFalse(self.part.exists(), "no part file is left")
+            self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS), EARLIER_STATUS)
         self.assertTrue(self.driver.enabled(main, ids.IDC_OPEN_FILE))
         self.assertEqual(self.prefix.opened_files(), [])
 
@@ -123,24 +174,27 @@ class DownloadCase(WineTestCase):
         self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
         self.driver.press(box["hwnd"], box["buttons"][0]["id"])
         self.driver.wait_gone(box["hwnd"])
-        # The list is enabled before the message; Download File once the message is answered.
+        # The list is enabled before the message; Download File and Cancel once the message is
+        # answered (one after the other: the wait takes both).
         self.wait_for(lambda: self.driver.enabled(main, ids.IDC_PRODUCT_LIST)
-                      and self.driver.enabled(main, ids.IDC_DOWNLOAD), "the list and Download File enabled again")
-        self.assertFalse(self.driver.enabled(main, ids.IDC_CANCEL_DOWNLOAD))
+                      and self.driver.enabled(main, ids.IDC_DOWNLOAD)
+                      and not self.driver.enabled(main, ids.IDC_CANCEL_DOWNLOAD),
+                      "the list and Download File enabled again, Cancel not")
         self.assertNotEqual(self.driver.text(main, ids.IDC_PROGRESS_TEXT), "Download Completed")
 
     def select_product(self, main):
         rows = [row[0] for row in self.wait_for(
             lambda: self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["rows"], "the product list")]
-        self.driver.list_select(main, ids.IDC_PRODUCT_LIST, rows.index(PRODUCT_ROW))
-        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == PRODUCT_NAME, "the product's panel")
+        self.driver.list_select(main, ids.IDC_PRODUCT_LIST, rows.index(self.product_row))
+        self.wait_for(lambda: self.driver.text(main, ids.IDC_PRODUCT_TITLE) == self.product_name,
+                      "the product's panel")
 
     def mirror(self, n, mode, arg=None):
         self.store.control(f"/__demo/mirror?n={n}&mode={mode}" + (f"&arg={arg}" if arg is not None else ""))
 
     def served_bytes(self):
         """The file as the mirrors serve it."""
-        return Path(self.store.control("/__demo/files")[FILE_ID]["path"]).read_bytes()
+        return Path(self.store.control("/__demo/files")[self.file_id]["path"]).read_bytes()
 
     def mirror_requests(self, n):
         return self.store.requests(listener=f"mirror{n}")
@@ -162,9 +216,7 @@ class DownloadCase(WineTestCase):
         self.assertFalse(self.target.exists(), "no partial file is left")
         self.assertFalse(self.part.exists(), "no part file is left")
         self.assertFalse(self.record.exists(), "no record is written")
-        self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS),
-                         f"File: {FILE_NAME}\r\nFile Size: {self.size_text}\r\nAvailable Version: {VERSION}\r\n"
-                         "Status: Not Downloaded")
+        self.assertEqual(self.driver.text(main, ids.IDC_FILE_STATUS), self.not_downloaded_status())
         self.assertFalse(self.driver.enabled(main, ids.IDC_OPEN_FILE))
         self.assertEqual(self.prefix.opened_files(), [])
 
@@ -176,10 +228,10 @@ class DownloadCase(WineTestCase):
         self.assertEqual(len(lines), 5, data)
         self.assertNotIn(b"\n", b"".join(lines), "every line ends in CR LF")
         text = [line.decode("latin-1") for line in lines]
-        self.assertEqual(text[0], f"orvaneproduct={PRODUCT_NAME}")
-        self.assertEqual(text[1], f"orvaneproductid={PRODUCT_ID}")
-        self.assertEqual(text[2], f"filename={FILE_NAME}")
-        self.assertEqual(text[4], f"version={VERSION}")
+        self.assertEqual(text[0], f"orvaneproduct={self.product_name}")
+        self.assertEqual(text[1], f"orvaneproductid={self.product_id}")
+        self.assertEqual(text[2], f"filename={self.file_name}")
+        self.assertEqual(text[4], f"version={self.version}")
         self.assertTrue(text[3].startswith("date="), text[3])
         date = text[3][len("date="):]
         self.assertRegex(date, RECORD_DATE)
@@ -259,7 +311,7 @@ class DownloadTest(DownloadCase):
         self.assert_no_message_box()
         self.screenshot(hwnd=main)
 
-    def _retry_completes_on_mirror_2(self, fault, arg=None):
+    def _retry_completes_on_mirror_2(self, fault, arg=None, second_range="bytes=0-"):
         main = self.open_product()
         self.mirror(1, fault, arg)
         started = datetime.now().replace(microsecond=0)
@@ -272,6 +324,7 @@ class DownloadTest(DownloadCase):
         self.assertEqual(first[0]["fault"], fault + (f":{arg}" if arg is not None else ""))
         self.assertEqual(first[0]["path"], f"/sendfile.php?id={FILE_ID}")
         self.assertEqual(second[0]["path"], first[0]["path"], "the retry asks for the same file")
+        self.assertEqual(second[0]["headers"].get("Range"), second_range)
         self.assertEqual(len(self.file_id_requests()), 1, "the retry reuses the file id")
         self.assertEqual(self.target.read_bytes(), self.served_bytes())
         self.assert_record(started, datetime.now())
@@ -281,9 +334,12 @@ class DownloadTest(DownloadCase):
     def test_mirror_1_down_retries_once_on_mirror_2(self):
         self._retry_completes_on_mirror_2("down")
 
-    def test_retry_replaces_the_part_that_mirror_1_cut_short(self):
-        # The first attempt leaves 100000 bytes; the retry asks nothing and starts the file anew.
-        self._retry_completes_on_mirror_2("cut", 100000)
+    def test_retry_continues_the_part_that_mirror_1_cut_short(self):
+        # The first attempt leaves 100000 bytes; the retry asks the store nothing and mirror 2 for
+        # the rest, from 64 KiB before the end of the part.
+        self._retry_completes_on_mirror_2("cut", 100000, f"bytes={100000 - RESUME_OVERLAP}-")
+        self.assertFalse(self.part.exists())
+        self.assertFalse(self.note.exists())
 
     def test_both_mirrors_down_reports_the_failure_and_keeps_nothing(self):
         main = self.open_product()
@@ -333,7 +389,7 @@ class DownloadTest(DownloadCase):
         self.assertEqual(self.target.read_bytes(), self.served_bytes())
         self.assertTrue(self.record.exists())
 
-    def test_file_cut_short_by_both_mirrors_never_completes(self):
+    def test_file_cut_short_by_both_mirrors_is_continued_by_the_next_start(self):
         main = self.open_product()
         d = self.driver
         self.mirror(1, "cut", 100000)
@@ -355,9 +411,31 @@ class DownloadTest(DownloadCase):
         self.wait_for(lambda: d.enabled(main, ids.IDC_PRODUCT_LIST) and d.enabled(main, ids.IDC_DOWNLOAD),
                       "the list and Download File enabled again")
         self.assertNotEqual(d.text(main, ids.IDC_PROGRESS_TEXT), "Download Completed")
-        self.assert_nothing_kept(main)
         self.assertEqual([r["fault"] for r in self.mirror_requests(1) + self.mirror_requests(2)],
                          ["cut:100000", "cut:100000"])
+        # Mirror 2 went on from 64 KiB before the end of mirror 1's part. Nothing has the file's
+        # name, and what arrived is kept to be continued.
+        have = 100000 - RESUME_OVERLAP + 100000
+        self.assertEqual(self.served(2), [(f"bytes={100000 - RESUME_OVERLAP}-", 100000)])
+        self.assertFalse(self.target.exists())
+        self.assertFalse(self.record.exists())
+        self.assertEqual(self.part.read_bytes(), self.served_bytes()[:have])
+        self.assertEqual(d.text(main, ids.IDC_FILE_STATUS),
+                         self.not_downloaded_status().replace("Status: Not Downloaded", self.resumable_status(have)))
+        self.assertFalse(d.enabled(main, ids.IDC_OPEN_FILE))
+        self.screenshot("resumable", hwnd=main)
+
+        # The next Download File continues it on mirror 1.
+        self.store.control("/__demo/reset-log", data=b"")
+        self.mirror(1, "ok")
+        self.mirror(2, "ok")
+        d.click(main, ids.IDC_DOWNLOAD)
+        self.wait_completed(main)
+        self.assertEqual(self.served(1), [(f"bytes={have - RESUME_OVERLAP}-", self.file_size - have + RESUME_OVERLAP)])
+        self.assertEqual(self.target.read_bytes(), self.served_bytes())
+        self.assertFalse(self.part.exists())
+        self.assertFalse(self.note.exists())
+        self.assertTrue(self.record.exists())
 
     def test_existing_file_is_replaced_only_after_yes(self):
         main = self.open_product()
@@ -403,52 +481,76 @@ class DownloadTest(DownloadCase):
         self.assertEqual(self.target.read_bytes(), self.served_bytes())
         self.assertTrue(self.record.exists())
 
-    def _exit_midway_then_restart(self, earlier):
+    def _interrupted_then_restarted(self, earlier, how):
+        """A download ended by the program's end (Exit, or the process killed) while the file
+        trickles in; the next start shows it can be resumed and continues it."""
         if earlier:
             self.place_earlier_download()
         main = self.open_product(earlier)
         d = self.driver
-        self.mirror(1, "slow", 20480)  # 256 KB in about thirteen seconds
+        # 150000 bytes at once, then a trickle: the engine's growing read blocks bring about 120 KB
+        # to disk at once, and the next block would take a minute.
+        self.mirror(1, "slowafter", "150000:2048")
         if earlier:
             self.click_download_replacing(main)
         else:
             d.click(main, ids.IDC_DOWNLOAD)
         self.wait_partial(main)
+        self.wait_part(100000)
         self.assertFalse(d.enabled(main, ids.IDC_OPEN_FILE))
-        d.click(main, ids.IDC_EXIT)
-        self.assertEqual(d.wait_exit(15000), 0, "the program ends normally in the middle of a download")
+        if how == "exit":
+            d.click(main, ids.IDC_EXIT)
+            self.assertEqual(d.wait_exit(15000), 0, "the program ends normally in the middle of a download")
+        else:
+            d.call("kill")
+            self.wait_for(lambda: not d.call("running"), "the killed program gone")
 
-        # Under the product's name the closed program left only what was complete before.
+        # Under the product's name the ended program left only what was complete before; the part
+        # file holds the beginning of the file, with its note.
         if earlier:
             self.assertEqual(self.target.read_bytes(), EARLIER_BYTES)
             self.assertEqual(self.record.read_bytes(), EARLIER_RECORD)
         else:
             self.assertFalse(self.target.exists())
             self.assertFalse(self.record.exists())
+        have = self.part.stat().st_size
+        self.assertTrue(100000 <= have < self.file_size, have)
+        self.assertEqual(self.part.read_bytes(), self.served_bytes()[:have])
+        self.assertIn(f"orvaneproductid={self.product_id}\r\n".encode(), self.note.read_bytes())
 
         self.mirror(1, "ok")
-        main = self.open_product(earlier)  # "Not Downloaded", or the earlier download
-        self.assertEqual(d.enabled(main, ids.IDC_OPEN_FILE), earlier)
+        main, _ = self.open_main_window(settings={**DEMO_LOGIN, **NOTIFICATION_SEEN, "FolderPath": DOWNLOADS})
+        self.select_product(main)
+        status = d.text(main, ids.IDC_FILE_STATUS)
+        if earlier:
+            self.assertEqual(status, EARLIER_STATUS + "\r\n" + self.resumable_status(have))
+        else:
+            self.assertEqual(status, self.not_downloaded_status().replace("Status: Not Downloaded",
+                                                                          self.resumable_status(have)))
+        self.assertEqual(d.enabled(main, ids.IDC_OPEN_FILE), earlier, "only a whole file opens")
         self.screenshot("restarted", hwnd=main)
-        # The partial file is there under its part name, and counts for nothing.
-        self.assertTrue(self.part.exists() and 0 < self.part.stat().st_size < 262144)
 
-        # The next download of the file starts it anew; the leftover goes.
+        # The next download of the file asks from 64 KiB before the end of what had arrived.
+        self.store.control("/__demo/reset-log", data=b"")
         if earlier:
             self.click_download_replacing(main)
         else:
             d.click(main, ids.IDC_DOWNLOAD)
         self.wait_completed(main)
+        self.assertEqual(self.served(1), [(f"bytes={have - RESUME_OVERLAP}-", self.file_size - have + RESUME_OVERLAP)])
         self.assertEqual(self.target.read_bytes(), self.served_bytes())
         self.assertFalse(self.part.exists())
+        self.assertFalse(self.note.exists())
         self.assertIn(b"version=1.0\r\n", self.record.read_bytes())
-        self.assertEqual(self.mirror_requests(1)[-1]["headers"].get("Range"), "bytes=0-")
 
-    def test_exit_midway_then_restart_shows_not_downloaded(self):
-        self._exit_midway_then_restart(earlier=False)
+    def test_exit_midway_then_the_next_start_continues(self):
+        self._interrupted_then_restarted(earlier=False, how="exit")
 
-    def test_exit_midway_through_a_replacement_keeps_the_earlier_download(self):
-        self._exit_midway_then_restart(earlier=True)
+    def test_killed_midway_then_the_next_start_continues(self):
+        self._interrupted_then_restarted(earlier=False, how="kill")
+
+    def test_exit_midway_through_a_replacement_keeps_the_earlier_download_and_continues(self):
+        self._interrupted_then_restarted(earlier=True, how="exit")
 
     def test_cancelled_replacement_leaves_the_earlier_file_byte_identical(self):
         self.place_earlier_download()

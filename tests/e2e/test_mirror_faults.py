@@ -2,14 +2,14 @@
 the progress label, the file status) and that nothing on disk is lost. Every case starts from an
 earlier, complete download of the product with its record, and replaces it: the earlier file and
 record must stay byte for byte until a whole new file takes their place, and no part file may be
-left behind."""
+left behind but one that the next start continues."""
 
 import time
 import unittest
 from pathlib import Path
 
 import ids
-from test_downloads import EARLIER_BYTES, FILE_ID, REMAINING, DownloadCase
+from test_downloads import EARLIER_BYTES, FILE_ID, REMAINING, RESUME_OVERLAP, DownloadCase
 
 PURCHASES_BODY = (b"action=getpurchases&version=2.11&tamo=2&email=demo@orvane.test&password=demopass1"
                   b"&vendorid=tolstd")
@@ -70,15 +70,17 @@ class MirrorFaultTest(DownloadCase):
 
     def test_file_that_changes_between_the_mirrors_is_taken_whole_from_mirror_2(self):
         # Mirror 1 breaks off after 100000 bytes; mirror 2 serves another file of the same size.
-        # The retry starts the file anew: it is mirror 2's file, never a splice of the two.
+        # Asked to continue, it sends bytes that differ from the end of the part: the file is
+        # begun anew from mirror 2, never a splice of the two.
         main = self.replace_with(("cut", 100000), ("changed", None))
         self.wait_completed(main)
         changed = self.changed_bytes()  # written by the mirror when it first serves it
         self.assertNotEqual(changed[:100000], self.served_bytes()[:100000])
         self.assert_replaced(main, changed)
         self.assertEqual(self.faults_seen(1), ["cut:100000"])
-        self.assertEqual(self.faults_seen(2), ["changed"])
-        self.assertEqual(self.mirror_requests(2)[0]["headers"].get("Range"), "bytes=0-")
+        self.assertEqual(self.faults_seen(2), ["changed", "changed"])
+        self.assertEqual([r["headers"].get("Range") for r in self.mirror_requests(2)],
+                         [f"bytes={100000 - RESUME_OVERLAP}-", "bytes=0-"])
 
     def test_stall_after_n_bytes_is_given_up_and_mirror_2_completes(self):
         # Mirror 1 sends 100000 bytes, then holds the connection and sends nothing. The line goes
@@ -105,14 +107,19 @@ class MirrorFaultTest(DownloadCase):
     def test_broken_replies_on_both_mirrors_fail_and_lose_nothing(self):
         self.place_earlier_download()
         main = self.open_product(earlier=True)
+        # After the connection that closes early, what arrived is kept to be continued; the faults
+        # after it meet that part and leave it as it is.
+        part = 100000 - RESUME_OVERLAP + 100000
         faults = [("badrange", 0),   # a total beyond the file
                   ("badrange", 1),   # an unknown total
                   ("badrange", 2),   # no range at all
                   ("status", 416),   # range not satisfiable
                   ("error", 404),    # an error page
                   ("error", 500),
+                  ("random", None),  # no HTTP reply at all
                   ("cut", 100000),   # the connection closes early
-                  ("random", None)]  # no HTTP reply at all
+                  ("badrange", 0)]
+        kept = 0
         for mode, arg in faults:
             with self.subTest(fault=mode, arg=arg):
                 self.store.control("/__demo/reset-log", data=b"")
@@ -120,7 +127,8 @@ class MirrorFaultTest(DownloadCase):
                 self.mirror(2, mode, arg)
                 self.click_download_replacing(main)
                 self.failure_box(main)
-                self.assert_earlier_download_kept(main)
+                kept = part if mode == "cut" else kept
+                self.assert_earlier_download_kept(main, part=kept)
                 fault = mode + (f":{arg}" if arg is not None else "")
                 self.assertEqual(self.faults_seen(1), [fault])
                 self.assertEqual(self.faults_seen(2), [fault])

@@ -1,9 +1,12 @@
 // The mirror's reply as the download engine reads it (RunDownload): any
 // status, Content-Length, Content-Range, body, cut and arrival in pieces,
-// against a local file that may already hold part of the file. Whatever the
-// mirror says, the bytes already on disk stay as they were; a transfer that
-// completes has exactly the total it reports on disk; and from a mirror that
-// sends the file's own bytes, what is on disk is the file's beginning.
+// against a local file that may already hold part of the file (its own
+// beginning or other bytes). Whatever the mirror says, the bytes already on
+// disk are either kept as they were or the file is begun anew; a transfer
+// that completes has exactly the total it reports on disk; and from a mirror
+// that sends the file's own bytes, what a completed or begun-anew transfer
+// leaves is the file's beginning, whatever the local file held before
+// (with a 200 reply: from its first byte).
 #include <optional>
 #include <string>
 
@@ -34,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvane::test::FakeRangeSource mirror;
     orvane::platform().ranges = &mirror;
 
-    const std::size_t fileSize = static_cast<std::size_t>(in.number(2) % 5000);
+    // Up to a little more than twice the overlap that a continued file is
+    // asked for again.
+    const std::size_t fileSize = static_cast<std::size_t>(in.number(3) % 150000);
     for (std::size_t i = 0; i < fileSize; ++i) mirror.file += static_cast<char>('a' + i * 7 % 26);
-    const std::size_t have = fileSize ? static_cast<std::size_t>(in.number(2) % (fileSize + 2)) : in.byte() % 3;
+    const std::size_t have = fileSize ? static_cast<std::size_t>(in.number(3) % (fileSize + 2)) : in.byte() % 3;
     const bool genuinePrefix = in.flag();
     std::string local = genuinePrefix ? mirror.file.substr(0, have) : std::string(have, '#');
 
@@ -62,15 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(!job.running.load());
     const std::string& onDisk = ports.files.files[path];
-    FUZZ_CHECK(onDisk.size() >= local.size() && onDisk.compare(0, local.size(), local) == 0);
+    const bool kept = onDisk.size() >= local.size() && onDisk.compare(0, local.size(), local) == 0;
+    const bool fileBeginning = onDisk.size() <= mirror.file.size() && mirror.file.compare(0, onDisk.size(), onDisk) == 0;
+    // The file's own bytes where the reply says they are: a 200 reply is the
+    // file from its first byte (the fake told to answer 200 to a range sends
+    // the bytes from the offset asked for, which no reply can show).
+    bool honest = ownBytes;
+    for (std::uint64_t offset : mirror.offsets)
+        if (offset > 0 && mirror.status == 200 && !mirror.ignoreRange) honest = false;
+    if (honest && (!kept || genuinePrefix)) FUZZ_CHECK(fileBeginning);
 
     const std::vector<std::string> fields = orvane::splitFields(job.progress(), '|');
     if (fields.size() == 5 && fields[4] == "Completed") {
-        // "percent|total|speed|time|Completed", or "100|0 Sec|total|N/A|Completed"
-        // for a file that was already whole.
-        const std::string& total = fields[1] == "0 Sec" ? fields[2] : fields[1];
-        FUZZ_CHECK(onDisk.size() == leadingNumber(total));
-        if (ownBytes && genuinePrefix) FUZZ_CHECK(mirror.file.compare(0, onDisk.size(), onDisk) == 0);
+        FUZZ_CHECK(onDisk.size() == leadingNumber(fields[1]));
+        if (honest) FUZZ_CHECK(fileBeginning);
     }
     orvane::platform().ranges = nullptr;
     return 0;

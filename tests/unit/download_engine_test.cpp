@@ -12,6 +12,7 @@
 #include "download/engine.h"
 #include "download/flow.h"
 #include "download/job.h"
+#include "download/part_file.h"
 #include "fake_range_source.h"
 #include "fakes.h"
 #include "base/text.h"
@@ -39,6 +40,7 @@ public:
         public:
             std::uint64_t length() override { return 0; }
             bool write(const char*, std::size_t) override { return false; }
+            bool readAt(std::uint64_t, char*, std::size_t) override { return false; }
             void close() override {}
         };
         return std::make_unique<Full>();
@@ -143,32 +145,17 @@ TEST(DownloadTexts, TimeLeftSpeedAndPercent) {
     EXPECT_EQ(formatPercent(1, 3, '.'), "33.33333333");
 }
 
-TEST_F(DownloadEngineTest, AlreadyCompleteFileIsNotReadInto) {
-    struct Case {
-        const char* name;
-        int status;
-        const char* range;
-    } cases[] = {
-        // What a web server answers to a range that starts at the end.
-        {"416 with the total", 416, "bytes */100"},
-        {"206 with the whole range", 206, "bytes 0-99/100"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
-        mirror.file = bytes(100);
-        mirror.status = c.status;
-        mirror.range = c.range;
-        mirror.sendLength = false;
-        job.expectedSize = 100;
-        job.running = true;
-        files.files[kPath] = mirror.file;
-        EXPECT_EQ(run(), "100|0 Sec|100|N/A|Completed");
-        EXPECT_EQ(mirror.offsets.at(0), 100u);
-        EXPECT_TRUE(mirror.readRequests.empty());
-        EXPECT_EQ(files.files[kPath], mirror.file);
-        EXPECT_FALSE(job.running);
-    }
+TEST_F(DownloadEngineTest, AWholeLocalFileIsCheckedByItsLastBytesAndNotWrittenTo) {
+    // The part file was whole when the program ended, before it got its name:
+    // the host is asked for its last kResumeOverlap bytes, which match.
+    mirror.file = bytes(3 * kResumeOverlap);
+    mirror.sendLength = false;
+    job.expectedSize = mirror.file.size();
+    files.files[kPath] = mirror.file;
+    EXPECT_EQ(run(), "100.00000000|196608|0.00 Bytes/sec|N/A|Completed");
+    EXPECT_EQ(mirror.offsets, std::vector<std::uint64_t>{2 * kResumeOverlap});
+    EXPECT_EQ(files.files[kPath], mirror.file);
+    EXPECT_FALSE(job.running);
 }
 
 TEST_F(DownloadEngineTest, MissingContentLengthFallsBackToTheExpectedSize) {
@@ -200,10 +187,11 @@ TEST_F(DownloadEngineTest, CancelMidTransferKeepsTheBytesAndStopsWithinOneRead) 
     std::vector<std::string> f = splitFields(text, '|');
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(f[4], "Canceled");
-    // What was written stays, and the line says how much: the blocks written
-    // before the worker saw the cancel (the third may have come too late).
+    // What was written stays, and the line says how much: the blocks the
+    // worker wrote before it saw the cancel (the reader may have been several
+    // blocks ahead of it).
     const std::size_t kept = files.files[kPath].size();
-    EXPECT_TRUE(kept == 200 || kept == 300) << kept;
+    EXPECT_LE(kept, 300u);
     EXPECT_EQ(files.files[kPath], mirror.file.substr(0, kept));
     EXPECT_EQ(f[0], formatPercent(kept, 1000, '.'));
     EXPECT_FALSE(job.running);
@@ -346,19 +334,153 @@ TEST_F(DownloadEngineTest, MirrorFaultsAreFailuresAndNeverCompleted) {
     }
 }
 
-TEST_F(DownloadEngineTest, ResumedFileOnAMirrorThatIgnoresRangesIsRefused) {
-    mirror.file = bytes(100);
-    mirror.ignoreRange = true;
-    files.files[kPath] = mirror.file.substr(0, 10);
-    EXPECT_EQ(run(), kErrIgnoredRange);
-    EXPECT_EQ(files.files[kPath].size(), 10u);  // nothing appended
+// A local file of 150000 bytes of a 200000-byte file: the host is asked from
+// kResumeOverlap before its end, and what it sends again must be what is on
+// disk; otherwise the file is begun anew.
+TEST_F(DownloadEngineTest, ALocalFileIsContinuedOnlyWhenItIsTheFilesBeginning) {
+    constexpr std::uint64_t kHave = 150000, kFrom = kHave - kResumeOverlap;
+    const std::string file = bytes(200000);
+    const std::string url2 = "http://localhost:47082/sendfile.php?id=f1";
+    std::string corrupted = file.substr(0, kHave);
+    corrupted[kHave - 10] ^= 0x20;  // one byte of the overlap differs
+    PartIdentity kept;
+    kept.url = kUrl;
+    kept.etag = "\"v1\"";
+    kept.lastModified = "Mon, 01 Jan 2024 00:00:00 GMT";
+    struct Case {
+        const char* name;
+        std::string local;
+        std::function<void(FakeRangeSource&)> serve;
+        std::string url;
+        std::vector<std::uint64_t> offsets;  // the requests made
+    } cases[] = {
+        {"the same file", file.substr(0, kHave), [](FakeRangeSource&) {}, kUrl, {kFrom}},
+        {"its own validators", file.substr(0, kHave),
+         [&](FakeRangeSource& m) {
+             m.etag = kept.etag;
+             m.lastModified = kept.lastModified;
+         },
+         kUrl, {kFrom}},
+        {"a byte of the overlap differs", corrupted, [](FakeRangeSource&) {}, kUrl, {kFrom, 0}},
+        {"another ETag from the same mirror", file.substr(0, kHave),
+         [](FakeRangeSource& m) { m.etag = "\"v2\""; }, kUrl, {kFrom, 0}},
+        {"another Last-Modified from the same mirror", file.substr(0, kHave),
+         [](FakeRangeSource& m) { m.lastModified = "Tue, 02 Jan 2024 00:00:00 GMT"; }, kUrl, {kFrom, 0}},
+        // Another mirror's validators say nothing of the kept ones: the
+        // overlap decides.
+        {"another mirror with its own ETag", file.substr(0, kHave),
+         [](FakeRangeSource& m) { m.etag = "\"mirror2\""; }, url2, {kFrom}},
+        {"a mirror that ignores the range", file.substr(0, kHave),
+         [](FakeRangeSource& m) { m.ignoreRange = true; }, kUrl, {kFrom}},
+        {"a mirror that ignores the range, after a corrupted part", corrupted,
+         [](FakeRangeSource& m) { m.ignoreRange = true; }, kUrl, {kFrom}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirror = FakeRangeSource();
+        mirror.file = file;
+        c.serve(mirror);
+        files.files.clear();
+        files.files[kPath] = c.local;
+        job.expectedSize = file.size();
+        job.running = true;
+        RunDownload(job, c.url, kPath, kept);
+        EXPECT_EQ(splitFields(job.progress(), '|').back(), "Completed");
+        EXPECT_EQ(mirror.offsets, c.offsets);
+        EXPECT_EQ(files.files[kPath], file);
+    }
 }
 
-TEST_F(DownloadEngineTest, ResumedFileContinuesFromItsLength) {
+TEST_F(DownloadEngineTest, AHostFileShorterThanTheLocalOneBeginsItAnew) {
+    // Without the store's size, the host's file of today is the file: one
+    // shorter than what is on disk answers the range with 416 (when it ends
+    // before the overlap) or with its own smaller total.
+    for (std::size_t remote : {80000u, 100000u}) {
+        SCOPED_TRACE(remote);
+        mirror = FakeRangeSource();
+        mirror.file = bytes(remote);
+        files.files[kPath] = bytes(150000);
+        job.expectedSize = 0;
+        job.running = true;
+        EXPECT_EQ(splitFields(run(), '|').back(), "Completed");
+        EXPECT_EQ(mirror.offsets, (std::vector<std::uint64_t>{150000 - kResumeOverlap, 0}));
+        EXPECT_EQ(files.files[kPath], mirror.file);
+    }
+}
+
+TEST_F(DownloadEngineTest, AFileBegunAnewThatFailsAgainIsTheRunsFailure) {
+    // The overlap differs, and the whole file asked for then is cut short:
+    // one request more is all a run makes.
+    mirror.file = bytes(200000);
+    mirror.cutAfter = 1000;
+    files.files[kPath] = std::string(150000, '#');
+    job.expectedSize = 200000;
+    EXPECT_EQ(run(), kErrShort);
+    EXPECT_EQ(mirror.offsets, (std::vector<std::uint64_t>{150000 - kResumeOverlap, 0}));
+    EXPECT_EQ(files.files[kPath], mirror.file.substr(0, 1000));
+}
+
+TEST_F(DownloadEngineTest, AFileBegunFromItsFirstByteGetsItsNote) {
+    // The note names the file as the caller described it, with the mirror's
+    // validators of the first reply; a continued file keeps the note it has.
+    PartIdentity part;
+    part.productId = "p1";
+    part.fileName = "setup.exe";
+    part.version = "2.1";
+    part.size = 100;
     mirror.file = bytes(100);
-    files.files[kPath] = mirror.file.substr(0, 30);
-    EXPECT_EQ(splitFields(run(), '|').back(), "Completed");
-    EXPECT_EQ(mirror.offsets.at(0), 30u);
+    mirror.etag = "\"abc\"";
+    mirror.lastModified = "Mon, 01 Jan 2024 00:00:00 GMT";
+    job.expectedSize = 100;
+    RunDownload(job, kUrl, kPath, part);
+    EXPECT_EQ(files.files[partNotePath(kPath)],
+              "orvaneproductid=p1\r\nfilename=setup.exe\r\nversion=2.1\r\nsize=100\r\nurl=" + kUrl +
+                  "\r\netag=\"abc\"\r\nlastmodified=Mon, 01 Jan 2024 00:00:00 GMT\r\n");
+
+    files.files[kPath] = mirror.file.substr(0, 40);
+    files.files[partNotePath(kPath)] = "kept";
+    job.running = true;
+    RunDownload(job, kUrl, kPath, part);
+    EXPECT_EQ(files.files[partNotePath(kPath)], "kept");
+
+    // Without a file name nothing is written beside the file, nor for a
+    // reply that does not say how long the file is.
+    files.files.clear();
+    job.running = true;
+    run();
+    EXPECT_FALSE(files.exists(partNotePath(kPath)));
+    files.files.clear();
+    mirror.ignoreRange = true;
+    mirror.sendLength = false;
+    job.running = true;
+    RunDownload(job, kUrl, kPath, part);
+    EXPECT_EQ(splitFields(job.progress(), '|').back(), "Completed");
+    EXPECT_FALSE(files.exists(partNotePath(kPath)));
+}
+
+TEST_F(DownloadEngineTest, AContinuedFileCountsItsBytesOnDiskAndItsSpeedOnThisTransfer) {
+    // 150000 of 200000 bytes on disk; the rest comes in two pieces, ten
+    // seconds apart, after the overlap.
+    mirror.file = bytes(200000);
+    files.files[kPath] = mirror.file.substr(0, 150000);
+    constexpr std::uint64_t kFrom = 150000 - kResumeOverlap;
+    mirror.pieces = {static_cast<std::size_t>(kResumeOverlap) + 10000};
+    std::uint64_t before = 0;  // bytes of the reply delivered before this read
+    mirror.afterRead = [&](std::uint64_t now) {
+        // The line of the piece before this one, once the worker has it out.
+        const std::string percent = formatPercent(kFrom + before, 200000, '.') + "|";
+        for (int i = 0; i < 10000 && before > 0 && job.progress().rfind(percent, 0) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seen.push_back(job.progress());
+        before = now;
+        clock.now += 10000;
+    };
+    const std::string text = run();
+    ASSERT_GE(seen.size(), 2u);
+    // 10000 new bytes in 10 s: 1000 B/s; 40000 left: 40 s + 1.
+    EXPECT_EQ(seen[1], "80.00000000|200000|1000.00 Bytes/sec|41 Sec|Downloading");
+    // 50000 new bytes in 20 s.
+    EXPECT_EQ(text, "100.00000000|200000|2.44 KB/sec|1 Sec|Completed");
     EXPECT_EQ(files.files[kPath], mirror.file);
 }
 

@@ -9,7 +9,9 @@
 #include "download/engine.h"
 #include "download/flow.h"
 #include "download/job.h"
+#include "download/part_file.h"
 #include "download/download_state.h"
+#include "download_flow_fixture.h"
 #include "fake_range_source.h"
 #include "app/main_view.h"
 #include "fakes.h"
@@ -19,54 +21,6 @@
 
 namespace orvane::test {
 namespace {
-
-constexpr Window kMain = FakeUi::kMain;
-const std::string kFolder = "C:\\Users\\demo\\Downloads\\OrvanePurchase\\tolstd\\";
-const std::string kTarget = kFolder + "ember.zip";
-const std::string kMirror1 = std::string("http://") + config::mirror1 + "/sendfile.php?id=";
-const std::string kMirror2 = std::string("http://") + config::mirror2 + "/sendfile.php?id=";
-const std::string kInitError =
-    "There was an error initializing the download. Please try again shortly or contact support if you keep "
-    "getting this error.";
-const std::string kStartError = "Error downloading file. Please contact support if you keep getting this message.";
-const std::string kFailedError =
-    "Error downloading file. Please try again soon or contact support if you keep getting this error.";
-
-class DownloadFlowTest : public MirrorTest {
-protected:
-    void SetUp() override {
-        MirrorTest::SetUp();
-        makeStoreReady();
-        session().email = "ada@example.test";
-        session().password = "lovelace1";
-        downloads().downloadFolder = "C:\\Users\\demo\\Downloads";
-        catalog().selected.productId = "tolstd-ember";
-        catalog().selected.name = "Ember";
-        catalog().selected.files = "ember.zip";
-        catalog().selected.fileSize = "1000";
-        catalog().selected.fileSizeText = shellByteSize(1000);
-        catalog().selected.availableVersion = "2.1";
-        downloads().downloadedFilePath = kTarget;  // as the file status refresh leaves it
-        windowState().fileReady = true;            // as the panel leaves it for this file
-        transport.reply("/orvanegetfile.asp", "ok|tolstd-ember|ember.zip|1000|F123");
-        mirror.file = std::string(1000, 'z');
-        clock.time = {2024, 3, 5, 2, 14, 7, 9};
-    }
-    void download() {
-        downloadFile();  // the Download File button
-    }
-    // One timer tick after the worker has ended.
-    void tickAfterWorker() {
-        waitForWorker();
-        downloadTick();
-    }
-    bool timerRunning() { return ui.timers.count(IDT_DOWNLOAD_POLL) > 0; }
-    // The ticks of the poll timer until the flow stops it.
-    void tickUntilEnd() {
-        for (int tick = 0; tick < 10 && timerRunning(); ++tick) tickAfterWorker();
-        EXPECT_FALSE(timerRunning());
-    }
-};
 
 TEST_F(DownloadFlowTest, RequestFileIdPostsTheExactBody) {
     std::string reply;
@@ -205,12 +159,13 @@ TEST_F(DownloadFlowTest, AReplacementThatDoesNotCompleteLosesNothing) {
         std::function<void()> midway;  // null: the mirrors fail on their own
         const std::string* message;                     // the box shown after the question, if any
         const char* label;                              // the progress label at the end, if fixed
+        bool partKept;                                  // what arrived is kept, to be continued
     } cases[] = {
-        {"cancelled", [] { cancelDownload(); }, nullptr, "Download Canceled"},
-        {"both mirrors fail", nullptr, &kFailedError, nullptr},
+        {"cancelled", [] { cancelDownload(); }, nullptr, "Download Canceled", false},
+        {"both mirrors fail", nullptr, &kFailedError, nullptr, true},
         // The old file is in use (an installer runs) when the new one is
         // complete: it cannot be replaced.
-        {"old file in use at the end", [this] { files.locked.insert(kTarget); }, &kStartError, nullptr},
+        {"old file in use at the end", [this] { files.locked.insert(kTarget); }, &kStartError, nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,13 +192,16 @@ TEST_F(DownloadFlowTest, AReplacementThatDoesNotCompleteLosesNothing) {
         tickUntilEnd();
         EXPECT_EQ(files.files[kTarget], "the old, complete file");
         EXPECT_EQ(files.files[kTarget + ".cfg"], oldRecord);
-        EXPECT_FALSE(files.exists(partFilePath(kTarget)));
+        EXPECT_EQ(files.exists(partFilePath(kTarget)), c.partKept);
+        EXPECT_EQ(files.exists(partNotePath(partFilePath(kTarget))), c.partKept);
         ASSERT_EQ(ui.boxes.size(), c.message ? 2u : 1u);
         if (c.message) EXPECT_EQ(ui.boxes[1].text, *c.message);
         if (c.label) EXPECT_EQ(ui.text(kMain, IDC_PROGRESS_TEXT), c.label);
         EXPECT_NE(ui.text(kMain, IDC_PROGRESS_TEXT), "Download Completed");
         EXPECT_TRUE(ui.opened.empty());
-        EXPECT_EQ(ui.text(kMain, IDC_FILE_STATUS), oldStatus);
+        EXPECT_EQ(ui.text(kMain, IDC_FILE_STATUS),
+                  oldStatus + (c.partKept ? "\r\nStatus: Incomplete (300 bytes of 1000 bytes), can be resumed" : ""));
+        EXPECT_TRUE(ui.enabled(kMain, IDC_OPEN_FILE));  // the earlier, whole file
         EXPECT_TRUE(ui.enabled(kMain, IDC_DOWNLOAD));
         EXPECT_FALSE(ui.enabled(kMain, IDC_CANCEL_DOWNLOAD));
         EXPECT_TRUE(ui.enabled(kMain, IDC_PRODUCT_LIST));
@@ -310,23 +268,28 @@ TEST_F(DownloadFlowTest, FailureOnMirror1RetriesOnMirror2WithoutAskingAgain) {
 }
 
 TEST_F(DownloadFlowTest, FailureOnBothMirrorsLeavesNoFileRecordOrOpen) {
+    // What arrived stays as the part file, to be continued by the next
+    // start; it is not the product's file.
     struct Case {
         const char* name;
         std::function<void(FakeRangeSource&)> fault;
+        const char* status;
     } cases[] = {
-        {"connection cut", [](FakeRangeSource& m) { m.cutAfter = 400; }},
-        {"mirrors down", [](FakeRangeSource& m) { m.openResult = 3; }},
+        {"connection cut", [](FakeRangeSource& m) { m.cutAfter = 400; },
+         "Status: Incomplete (400 bytes of 1000 bytes), can be resumed"},
+        {"mirrors down", [](FakeRangeSource& m) { m.openResult = 3; }, "Status: Not Downloaded"},
         {"error page", [](FakeRangeSource& m) {
              m.status = 500;
              m.body = "<html>oops</html>";
-         }},
-        {"wrong Content-Range", [](FakeRangeSource& m) { m.range = "bytes 0-999/400"; }},
+         }, "Status: Not Downloaded"},
+        {"wrong Content-Range", [](FakeRangeSource& m) { m.range = "bytes 0-999/400"; }, "Status: Not Downloaded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mirror = FakeRangeSource();
         mirror.file = std::string(1000, 'z');
         c.fault(mirror);
+        files.files.clear();
         ui.boxes.clear();
         ui.opened.clear();
         download();
@@ -346,7 +309,12 @@ TEST_F(DownloadFlowTest, FailureOnBothMirrorsLeavesNoFileRecordOrOpen) {
         EXPECT_FALSE(files.exists(kTarget));
         EXPECT_FALSE(files.exists(kTarget + ".cfg"));
         EXPECT_TRUE(ui.opened.empty());
-        EXPECT_NE(ui.text(kMain, IDC_FILE_STATUS).find("Status: Not Downloaded"), std::string::npos);
+        EXPECT_EQ(ui.text(kMain, IDC_FILE_STATUS),
+                  "File: ember.zip\r\nFile Size: " + shellByteSize(1000) + "\r\nAvailable Version: 2.1\r\n" + c.status);
+        EXPECT_FALSE(ui.enabled(kMain, IDC_OPEN_FILE));
+        const bool kept = c.status != std::string("Status: Not Downloaded");
+        EXPECT_EQ(files.exists(partFilePath(kTarget)), kept);
+        EXPECT_EQ(files.exists(partNotePath(partFilePath(kTarget))), kept);
     }
 }
 

@@ -102,10 +102,12 @@ TEST_F(DownloadJobTest, RefusedStartsLeaveEverythingAsItWas) {
 TEST_F(DownloadJobTest, AnExistingFileStaysAndALockedOneIsRefused) {
     const std::string old = "an older copy, longer than the new one.................................................";
     files.files[kTarget] = old;
+    // A part file there is the engine's to continue; this one is not the
+    // file's beginning, so it is begun anew.
     files.files[partFilePath(kTarget)] = "a part file left by an earlier start";
     ASSERT_EQ(StartDownload(kFolder, kUrl, "setup.exe", 100), 1);
     waitForWorker();
-    EXPECT_EQ(mirror.offsets, std::vector<std::uint64_t>{0});
+    EXPECT_EQ(mirror.offsets, (std::vector<std::uint64_t>{0, 0}));
     EXPECT_EQ(files.files[partFilePath(kTarget)], mirror.file);
     EXPECT_EQ(files.files[kTarget], old);
 
@@ -114,7 +116,7 @@ TEST_F(DownloadJobTest, AnExistingFileStaysAndALockedOneIsRefused) {
     EXPECT_EQ(StartDownload(kFolder, kUrl, "setup.exe", 100), -2);
     EXPECT_FALSE(job.running);
     EXPECT_FALSE(job.worker.joinable());
-    EXPECT_EQ(mirror.urls.size(), 1u);
+    EXPECT_EQ(mirror.urls.size(), 2u);
     EXPECT_EQ(files.files[kTarget], old);
 }
 

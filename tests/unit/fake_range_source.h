@@ -39,6 +39,8 @@ public:
     bool sendLength = true;                    // send a Content-Length header
     std::optional<std::uint64_t> length;       // Content-Length instead of the computed one
     bool sendRange = true;                     // send a Content-Range header
+    std::optional<std::string> etag;           // the ETag header, when sent
+    std::optional<std::string> lastModified;   // the Last-Modified header, when sent
     std::optional<std::string> range;          // Content-Range text instead of the computed one
     std::optional<std::string> body;           // the body instead of the file's bytes (an error page)
     std::optional<std::size_t> cutAfter;       // the body ends after this many bytes
@@ -157,6 +159,8 @@ private:
                    std::to_string(size);
             return true;
         }
+        bool etag(std::string& text) override { return header(source_.etag, text); }
+        bool lastModified(std::string& text) override { return header(source_.lastModified, text); }
         std::size_t available() override {
             if (next_ >= data_.size()) return 0;
             std::size_t rest = data_.size() - next_;
@@ -196,6 +200,11 @@ private:
         }
 
     private:
+        static bool header(const std::optional<std::string>& value, std::string& text) {
+            if (!value) return false;
+            text = *value;
+            return true;
+        }
         bool onLink() const { return source_.linkClock && source_.linkBytesPerSecond > 0; }
         // Bytes of the body that have arrived by now.
         std::size_t arrived() const {

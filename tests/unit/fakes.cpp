@@ -155,12 +155,19 @@ bool FakeProtection::unprotect(const std::string& sealed, std::string& plain) {
     return true;
 }
 
+bool FakeFiles::exists(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
+    return files.count(path) > 0;
+}
+
 std::int64_t FakeFiles::size(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
     auto it = files.find(path);
     return it == files.end() ? -1 : static_cast<std::int64_t>(it->second.size());
 }
 
 bool FakeFiles::remove(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
     if (!files.count(path)) return true;
     if (locked.count(path)) return false;
     files.erase(path);
@@ -168,11 +175,13 @@ bool FakeFiles::remove(const std::string& path) {
 }
 
 bool FakeFiles::createFolder(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
     folders.insert(path);
     return true;
 }
 
 bool FakeFiles::readText(const std::string& path, std::string& text) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
     auto it = files.find(path);
     if (it == files.end() || locked.count(path)) return false;
     text = it->second;
@@ -180,6 +189,7 @@ bool FakeFiles::readText(const std::string& path, std::string& text) {
 }
 
 bool FakeFiles::writeText(const std::string& path, const std::string& text) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
     if (locked.count(path)) return false;
     files[path] = text;
     return true;
@@ -189,9 +199,20 @@ namespace {
 class FakeOutFile : public OutFile {
 public:
     FakeOutFile(FakeFiles& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
-    std::uint64_t length() override { return owner_.files[path_].size(); }
+    std::uint64_t length() override {
+        std::lock_guard<std::mutex> guard(owner_.lock.mutex);
+        return owner_.files[path_].size();
+    }
     bool write(const char* data, std::size_t size) override {
+        std::lock_guard<std::mutex> guard(owner_.lock.mutex);
         owner_.files[path_].append(data, size);
+        return true;
+    }
+    bool readAt(std::uint64_t offset, char* data, std::size_t size) override {
+        std::lock_guard<std::mutex> guard(owner_.lock.mutex);
+        const std::string& bytes = owner_.files[path_];
+        if (offset > bytes.size() || size > bytes.size() - offset) return false;
+        bytes.copy(data, size, static_cast<std::size_t>(offset));
         return true;
     }
     void close() override {}
@@ -203,12 +224,14 @@ private:
 }  // namespace
 
 std::unique_ptr<OutFile> FakeFiles::openForAppend(const std::string& path) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
     if (locked.count(path)) return nullptr;
     files[path];  // created when missing, kept when present
     return std::make_unique<FakeOutFile>(*this, path);
 }
 
 bool FakeFiles::rename(const std::string& from, const std::string& to) {
+    std::lock_guard<std::mutex> guard(lock.mutex);
     auto it = files.find(from);
     if (it == files.end() || locked.count(from) || locked.count(to)) return false;
     std::string bytes = std::move(it->second);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -113,8 +114,21 @@ public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
     std::set<std::string> locked;  // cannot be removed or opened
+    std::int64_t freeBytes = -1;    // what freeSpace() answers for every folder
+    std::vector<std::string> freeSpaceAsked;  // the folders it was asked about
 
-    bool exists(const std::string& path) override { return files.count(path) > 0; }
+    // The download worker writes through the fake while the window's thread
+    // asks about files (the status of a part file): every call takes this
+    // lock. A test reads the members directly only while no worker writes.
+    struct Lock {
+        std::mutex mutex;
+        Lock() = default;
+        Lock(const Lock&) {}
+        Lock& operator=(const Lock&) { return *this; }
+    };
+    mutable Lock lock;
+
+    bool exists(const std::string& path) override;
     std::int64_t size(const std::string& path) override;
     bool remove(const std::string& path) override;
     bool createFolder(const std::string& path) override;
@@ -122,6 +136,11 @@ public:
     bool writeText(const std::string& path, const std::string& text) override;
     std::unique_ptr<OutFile> openForAppend(const std::string& path) override;
     bool rename(const std::string& from, const std::string& to) override;
+    std::int64_t freeSpace(const std::string& folder) override {
+        std::lock_guard<std::mutex> guard(lock.mutex);
+        freeSpaceAsked.push_back(folder);
+        return freeBytes;
+    }
 };
 
 // Records what the logic does to windows; answers prompts from scripts.

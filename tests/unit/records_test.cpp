@@ -1,6 +1,7 @@
 #include <string>
 
 #include "main_window_ids.h"
+#include "download/part_file.h"
 #include "download/records.h"
 #include "app/main_view.h"
 #include "fakes.h"
@@ -27,6 +28,17 @@ protected:
         clock.time = LocalTime{1980, 1, 2, 3, 2, 3, 55};
     }
     const std::string& text(int id) { return ui.text(kMain, id); }
+    // A part file of `have` bytes of product p1's file `name`, begun for that
+    // version and size, with its note.
+    void leavePart(const std::string& name, std::size_t have, const std::string& version, std::uint64_t size) {
+        PartIdentity note;
+        note.productId = "p1";
+        note.fileName = name;
+        note.version = version;
+        note.size = size;
+        files.files[partFilePath(kFolder + name)] = std::string(have, 'p');
+        files.files[partNotePath(partFilePath(kFolder + name))] = formatPartNote(note);
+    }
     // Several files: A (100 bytes) and B (2048 bytes), with entry `chosen` selected.
     void severalFiles(int chosen) {
         catalog().multiFile = true;
@@ -106,6 +118,7 @@ TEST_F(RecordsTest, StatusOfASingleFile) {
         const char* available;
         std::string status;
         bool openEnabled;
+        const char* partVersion = nullptr;  // a part file of 768 KB, begun for this version
     } cases[] = {
         {"never downloaded", nullptr, false, "2.1",
          "File: setup.exe\r\nFile Size: 1.50 MB\r\nAvailable Version: 2.1\r\nStatus: Not Downloaded", false},
@@ -127,12 +140,24 @@ TEST_F(RecordsTest, StatusOfASingleFile) {
          "File: set=up.exe\r\nDownloaded on: d=e\r\nVersion Downloaded: v=2\r\nAvailable Version: 2.1", true},
         {"short record, plain line ends, a line without '='", "a=1\nb=2\nno equals sign\n", true, "2.1",
          "File: \r\nDownloaded on: \r\nVersion Downloaded: \r\nAvailable Version: 2.1", true},
+        // A download that a start can continue says so, and opens nothing.
+        {"part of the file", nullptr, false, "2.1",
+         "File: setup.exe\r\nFile Size: 1.50 MB\r\nAvailable Version: 2.1\r\n"
+         "Status: Incomplete (768 KB of 1.50 MB), can be resumed",
+         false, "2.1"},
+        {"part of a newer version beside the downloaded file", record21.c_str(), true, "2.2",
+         "File: setup.exe\r\nDownloaded on: Wed Jan 02 02:03:55 1980\r\nVersion Downloaded: 2.1\r\n"
+         "Available Version: 2.2\r\nStatus: Incomplete (768 KB of 1.50 MB), can be resumed",
+         true, "2.2"},
+        {"part of a version no longer offered", nullptr, false, "2.2",
+         "File: setup.exe\r\nFile Size: 1.50 MB\r\nAvailable Version: 2.2\r\nStatus: Not Downloaded", false, "2.1"},
     };
     for (const Case& c : cases) {
         restart();
         catalog().selected.availableVersion = c.available;
         if (c.record) files.files[kFolder + "setup.exe.cfg"] = c.record;
         if (c.file) files.files[kFolder + "setup.exe"] = "data";
+        if (c.partVersion) leavePart("setup.exe", 786432, c.partVersion, 1572864);
         ui.at(kMain, IDC_OPEN_FILE).enabled = !c.openEnabled;
         refreshFileStatus();
         EXPECT_EQ(text(IDC_FILE_STATUS), c.status) << c.what;
@@ -191,6 +216,42 @@ TEST_F(RecordsTest, StatusOfAFileOfSeveral) {
     refreshFileStatus();
     EXPECT_EQ(text(IDC_FILE_STATUS_MULTI), "Downloaded on: D\r\nVersion Downloaded: 1.0\r\nAvailable Version: 2.1");
     EXPECT_TRUE(ui.enabled(kMain, IDC_OPEN_FILE));
+
+    files.files.erase(kFolder + "B.cfg");
+    leavePart("B", 1024, "2.1", 2048);
+    refreshFileStatus();
+    EXPECT_EQ(text(IDC_FILE_STATUS_MULTI),
+              "File Size: 2.00 KB\r\nAvailable Version: 2.1\r\nStatus: Incomplete (1.00 KB of 2.00 KB), can be resumed");
+    EXPECT_FALSE(ui.enabled(kMain, IDC_OPEN_FILE));
+}
+
+TEST_F(RecordsTest, ADownloadIsPlacedOnlyWhenItHasTheStoresSize) {
+    const std::string target = kFolder + "setup.exe", part = partFilePath(target);
+    const std::string earlier = "orvaneproduct=Sky Pack\r\nversion=2.0\r\n";
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::uint64_t storeSize;
+        bool placed;
+    } cases[] = {
+        {"the store's size", 100, 100, true},
+        {"no size from the store", 100, 0, true},
+        {"one byte short", 99, 100, false},
+        {"one byte more", 101, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files = FakeFiles();
+        files.files[target] = "the earlier file";
+        files.files[target + ".cfg"] = earlier;
+        files.files[part] = std::string(c.size, 'n');
+        files.files[partNotePath(part)] = "note";
+        EXPECT_EQ(placeDownloadedFile(catalog().selected, target, c.storeSize), c.placed);
+        EXPECT_EQ(files.files[target], c.placed ? std::string(c.size, 'n') : "the earlier file");
+        EXPECT_EQ(files.files[target + ".cfg"] == earlier, !c.placed);
+        EXPECT_FALSE(files.exists(part));
+        EXPECT_FALSE(files.exists(partNotePath(part)));
+    }
 }
 
 TEST_F(RecordsTest, PromptEntryAsksForAFile) {

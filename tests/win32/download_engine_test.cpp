@@ -3,7 +3,9 @@
 // ports of the build configuration.
 //
 // Also a benchmark tool: "download_engine_test bench URL PATH" runs the engine
-// once and prints "bytes=N seconds=S" (used by tools/bench/download_bench.sh).
+// once and prints "bytes=N seconds=S", and "bench-resume URL1 URL2 PATH SIZE"
+// runs it on a mirror that breaks off and then on the second mirror (used by
+// tools/bench/download_bench.sh).
 #include <windows.h>
 #include <wininet.h>
 
@@ -18,6 +20,7 @@
 #include "download/engine.h"
 #include "download/flow.h"
 #include "download/job.h"
+#include "download/part_file.h"
 #include "base/text.h"
 #include "orvane_config.h"
 #include "win32/win32_files.h"
@@ -85,11 +88,12 @@ std::string readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const std::string& bytes) { g_files.writeText(path, bytes); }
 
-std::string run(const std::string& url, const std::string& path, std::uint64_t expected = 0) {
+std::string run(const std::string& url, const std::string& path, std::uint64_t expected = 0,
+                const PartIdentity& part = {}) {
     DownloadState& job = downloads().job;
     job.expectedSize = expected;
     job.running = true;
-    RunDownload(job, url, path);
+    RunDownload(job, url, path, part);
     return job.progress();
 }
 
@@ -135,7 +139,9 @@ WTEST(SmallFileLineAndSecondMirror) {
     CHECK_EQ(g_files.size(path), std::int64_t(100));
 }
 
-WTEST(ResumesFromTheLocalLength) {
+// A local file is continued from kResumeOverlap bytes before its end, which
+// the mirror sends again and which must match the disk.
+WTEST(ResumesFromBeforeTheEndOfTheLocalFile) {
     installPorts();
     const std::string want = reference("terrain-manual");
     const std::string path = workFolder() + "manual.bin";
@@ -144,20 +150,80 @@ WTEST(ResumesFromTheLocalLength) {
     std::string text = run(fileUrl(1, "terrain-manual"), path);
     CHECK_EQ(field(text, 4), std::string("Completed"));
     CHECK(readFile(path) == want);
-    // The request as the mirror saw it.
+    // The request as the mirror saw it, and what it sent.
     std::string log = httpGet(controlUrl("log"));
-    CHECK(log.find("\"Range\": \"bytes=70001-\"") != std::string::npos);
+    CHECK(log.find("\"Range\": \"bytes=4465-\"") != std::string::npos);
     CHECK(log.find("\"User-Agent\": \"Orvane 3/0\"") != std::string::npos);
+    std::string served = httpGet(controlUrl("served"));
+    CHECK(served.find("\"bytes\": " + std::to_string(want.size() - 4465)) != std::string::npos);
 }
 
-WTEST(AlreadyCompleteFileIsNotReadInto) {
+WTEST(AWholeLocalFileIsCheckedNotWrittenTo) {
     installPorts();
     const std::string want = reference("saver-zip");
     const std::string path = workFolder() + "saver.bin";
     writeFile(path, want);
     std::string text = run(fileUrl(1, "saver-zip"), path);
-    CHECK_EQ(text, std::string("100|0 Sec|65536|N/A|Completed"));
+    CHECK_EQ(text, std::string("100.00000000|65536|0.00 Bytes/sec|N/A|Completed"));
     CHECK(readFile(path) == want);
+}
+
+// What the note beside a part file keeps of the mirror's reply, and a part
+// that is not the beginning of the mirror's file of today: a new release (its
+// validators differ) or a corrupted end (the overlap differs). Both are
+// begun anew, and what ends on disk is the mirror's file.
+WTEST(APartOfAnotherFileIsBegunAnew) {
+    installPorts();
+    const std::string id = "terrain-manual";
+    const std::string path = workFolder() + "release.bin";
+    const std::string note = partNotePath(path);
+    PartIdentity part;
+    part.productId = "terrain";
+    part.fileName = "Manual.pdf";
+    part.version = "4.2";
+    part.size = 204800;
+    const std::string original = reference(id);
+    g_files.remove(path);
+    g_files.remove(note);
+    std::string text = run(fileUrl(1, id), path, 204800, part);
+    CHECK_EQ(field(text, 4), std::string("Completed"));
+    PartIdentity kept;
+    CHECK(parsePartNote(readFile(note), kept));
+    const std::string files = httpGet(controlUrl("files"));
+    CHECK_EQ(kept.etag.size(), std::size_t(18));  // "16 hex digits", as /__demo/files gives it
+    CHECK(files.find(kept.etag.substr(1, 16)) != std::string::npos);
+    CHECK_EQ(kept.lastModified, std::string("Mon, 01 Jan 2024 00:00:00 GMT"));
+    CHECK_EQ(kept.url, fileUrl(1, id));
+
+    struct Case {
+        const char* name;
+        bool release;  // a new release at the mirror; else the end of the part corrupted
+    } cases[] = {{"corrupted end", false}, {"new release", true}};
+    for (const Case& c : cases) {
+        std::printf("    %s\n", c.name);
+        if (c.release) httpGet(controlUrl("release?id=" + id));
+        const std::string want = reference(id);
+        std::string local = original.substr(0, 150000);
+        if (!c.release) local[149999] ^= 0x5a;
+        writeFile(path, local);
+        httpGet(controlUrl("reset-log"));
+        text = run(fileUrl(1, id), path, 204800, kept);
+        CHECK_EQ(field(text, 4), std::string("Completed"));
+        CHECK(readFile(path) == want);
+        std::string log = httpGet(controlUrl("log"));
+        const std::size_t resumed = log.find("\"Range\": \"bytes=84464-\"");
+        CHECK(resumed != std::string::npos);
+        CHECK(log.find("\"Range\": \"bytes=0-\"", resumed) != std::string::npos);
+    }
+    httpGet(controlUrl("reset"));
+}
+
+WTEST(FreeSpaceOfTheDrive) {
+    installPorts();
+    std::int64_t free = g_files.freeSpace(workFolder());
+    std::printf("    %lld bytes free\n", static_cast<long long>(free));
+    CHECK(free > 0);
+    CHECK_EQ(g_files.freeSpace("Q:\\no such drive\\"), std::int64_t(-1));
 }
 
 WTEST(MirrorIgnoringRangesStillDeliversAWholeFile) {
@@ -424,7 +490,27 @@ int bench(const char* url, const char* path) {
     return field(text, 4) == "Completed" ? 0 : 1;
 }
 
+// bench-resume URL1 URL2 PATH SIZE: the engine on URL1 (a mirror that breaks
+// off), then, as the download flow retries, on URL2, which continues what URL1
+// left; then "bytes=N seconds=S" over both runs and each run's final text.
+int benchResume(const char* url1, const char* url2, const char* path, std::uint64_t size) {
+    installPorts();
+    g_files.remove(path);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const std::string first = run(url1, path, size);
+    const std::string second = oneField(first) ? run(url2, path, size) : std::string();
+    QueryPerformanceCounter(&end);
+    double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    std::printf("bytes=%lld seconds=%.6f\n%s\n%s\n", static_cast<long long>(g_files.size(path)), seconds,
+                first.c_str(), second.c_str());
+    return field(second, 4) == "Completed" ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "bench") == 0) return bench(argv[2], argv[3]);
+    if (argc == 6 && std::strcmp(argv[1], "bench-resume") == 0)
+        return benchResume(argv[2], argv[3], argv[4], std::strtoull(argv[5], nullptr, 10));
     return wtest::runAll("download_engine");
 }

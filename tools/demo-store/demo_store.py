@@ -179,6 +179,7 @@ class App:
         self.latency = 0.0  # seconds added before each handshake / first byte and response
         self.counts = self._zero_counts()
         self.count_epoch = 0  # advanced by each reset of the counts
+        self.served = []  # one entry per mirror request: what its reply carried
 
     @staticmethod
     def _zero_counts():
@@ -205,6 +206,27 @@ class App:
             self.counts = self._zero_counts()
             self.count_epoch += 1
             self.purchase_requests = {}
+            self.served = []
+
+    def add_served(self, entry):
+        with self.lock:
+            self.served.append(entry)
+
+    def served_snapshot(self):
+        with self.lock:
+            return [dict(e) for e in self.served]
+
+    def new_release(self, file_id, size=None):
+        """A new release of a product file: other content and validators, and the given size
+        (by default the current one), which the store's replies give from now on."""
+        if size is not None and size < 0:
+            raise ValueError("size must be a whole number")
+        try:
+            number, size = self.files.new_release(file_id, size)
+        except KeyError:
+            raise ValueError("unknown file " + file_id)
+        self.store.set_file_size(file_id, size)
+        return number, size
 
     def delay(self):
         latency = self.latency
@@ -401,6 +423,7 @@ class App:
             self.processor_epoch += 1
             self.cert_mode = "ok"
             self.changed.notify_all()
+        self.files.reset_releases()
         self.store.reset()
 
     def switches(self) -> dict:
@@ -468,6 +491,7 @@ class Handler(BaseHTTPRequestHandler):
     def send_response(self, code, message=None):
         if not self.is_control:  # the latency is the store's, never the controls'
             self.server.app.delay()
+        self.status_sent = code
         super().send_response(code, message)
 
     def send_connection_header(self, close=False):
@@ -518,7 +542,12 @@ class Handler(BaseHTTPRequestHandler):
             mode, arg = app.mirror_mode(self.server.mirror_number)
             fault = None if mode == "ok" else mode_text(mode, arg)
             app.log.add(listener, self.command, target, self.headers, body, fault)
-            return self.mirror(app, mode, arg, path, query)
+            self.status_sent, self.body_sent = None, 0
+            try:
+                return self.mirror(app, mode, arg, path, query)
+            finally:
+                app.add_served({"listener": listener, "path": target, "range": self.headers.get("Range"),
+                                "status": self.status_sent, "bytes": self.body_sent})
         app.log.add(listener, self.command, target, self.headers, body)
         app.count_purchase_request(path, query, body)
         stall = app.stall_for(listener, path, query, body)
@@ -609,7 +638,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "down":
             return self.reset_connection()
         if mode == "error":
-            return self.send_reply(storelogic.error_page(arg))
+            return self.send_mirror_reply(storelogic.error_page(arg))
         if mode == "random":
             # Bytes that are no HTTP response at all, then the end of the connection.
             self.close_connection = True
@@ -617,11 +646,12 @@ class Handler(BaseHTTPRequestHandler):
             noise = bytearray(os.urandom(1024))
             noise[0] = 0x80 | noise[0]  # never "HTTP/..." by chance
             self.wfile.write(bytes(noise))
+            self.body_sent += len(noise)
             return
         file_id = parse_qs(query).get("id", [""])[0]
         size = app.files.size(file_id) if path.lower() == "/sendfile.php" else None
         if size is None:
-            return self.send_reply(storelogic.error_page(404))
+            return self.send_mirror_reply(storelogic.error_page(404))
         wanted = None if mode == "norange" else parse_range(self.headers.get("Range"), size)
         if wanted == "unsatisfiable" or size == 0 or mode == "status":
             status = arg if mode == "status" else (416 if size else 200)
@@ -633,7 +663,11 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             return
         # "changed": same size, other content (another file put on this mirror).
-        file_path = app.files.ensure(file_id, variant="changed" if mode == "changed" else "")
+        variant, _ = app.files.current(file_id)
+        if mode == "changed":
+            variant = (variant + "-" if variant else "") + "changed"
+        file_path = app.files.ensure(file_id, variant, size)
+        etag, last_modified = app.files.validators(file_id, variant, size)
         if wanted is None:
             first, last, status = 0, size - 1, 200
         else:
@@ -646,28 +680,46 @@ class Handler(BaseHTTPRequestHandler):
         if mode != "norange":
             self.send_header("Content-Range", self.content_range(mode, arg, first, last, size))
         self.send_header("Accept-Ranges", "bytes")
+        self.send_header("ETag", etag)
+        self.send_header("Last-Modified", last_modified)
         self.send_connection_header(close=mode in ("cut", "stallafter", "longbody"))
         self.end_headers()
         if self.command == "HEAD":
             return
         with open(file_path, "rb") as f:
             if mode == "cut":
-                self.connection.sendfile(f, first, min(arg, count))
+                self.send_file_part(f, first, min(arg, count))
             elif mode == "slow":
                 self.drip(f, first, count, arg, app.stopping)
             elif mode == "slowafter":
                 fast = min(arg[0], count)
-                self.connection.sendfile(f, first, fast)
+                self.send_file_part(f, first, fast)
                 self.drip(f, first + fast, count - fast, arg[1], app.stopping)
             elif mode == "stallafter":
-                self.connection.sendfile(f, first, min(arg, count))
+                self.send_file_part(f, first, min(arg, count))
                 n = self.server.mirror_number
                 app.hold(lambda: app.mirrors[n] == (mode, arg))
             elif mode == "longbody":
-                self.connection.sendfile(f, first, count)
-                self.wfile.write(storefiles.expected_bytes(file_id, last + 1, LONGBODY_EXTRA))
+                self.send_file_part(f, first, count)
+                extra = storefiles.expected_bytes(file_id, last + 1, LONGBODY_EXTRA)
+                self.wfile.write(extra)
+                self.body_sent += len(extra)
             else:
-                self.connection.sendfile(f, first, count)
+                self.send_file_part(f, first, count)
+
+    def send_file_part(self, f, offset, count):
+        """count bytes of the file from offset, with sendfile, counted in body_sent (a reply
+        broken off by the client counts what went out before)."""
+        try:
+            self.body_sent += self.connection.sendfile(f, offset, count)
+        except OSError:
+            # sendfile leaves the file at the end of what it sent.
+            self.body_sent += max(0, f.tell() - offset)
+            raise
+
+    def send_mirror_reply(self, reply: storelogic.Reply):
+        self.send_reply(reply)
+        self.body_sent += len(reply.body)
 
     def reset_connection(self):
         """Abort the connection with a TCP reset and no reply, so the client's request fails
@@ -701,6 +753,7 @@ class Handler(BaseHTTPRequestHandler):
                 break
             self.wfile.write(data)
             sent += len(data)
+            self.body_sent += len(data)
             delay = started + sent / rate - time.monotonic()
             if delay > 0:
                 time.sleep(delay)
@@ -787,6 +840,14 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_json(store.snapshot()["versions"])
             if path == "/__demo/files":
                 return self.send_json(app.files.describe())
+            if path == "/__demo/release":
+                size = params.get("size", "")
+                if size != "" and not size.isdigit():
+                    raise ValueError("size must be a whole number")
+                app.new_release(params.get("id", ""), int(size) if size else None)
+                return self.send_json(app.files.describe()[params["id"]])
+            if path == "/__demo/served":
+                return self.send_json(app.served_snapshot())
         except ValueError as e:
             return self.send_json({"error": str(e)}, 400)
         return self.send_json({"error": "unknown control " + path}, 404)

@@ -3,13 +3,15 @@
 Each file id has a size (from the seed). Its content is deterministic: a block of
 PATTERN_PERIOD bytes derived from the id with SHA-256, repeated to the file's length. The
 period is a prime, so a transfer resumed at a wrong offset (off by a buffer size, a power of
-two) shows up as different bytes. Files are written into STATE/files/ the first time they
+two) shows up as different bytes. A new release of a file (a vendor's new build) has the pattern
+of "ID:releaseN", its own ETag and Last-Modified, and possibly another size. Files are written into STATE/files/ the first time they
 are asked for and kept; the 300 MB benchmark file is therefore written only once.
 """
 
 import hashlib
 import os
 import threading
+from email.utils import formatdate
 from pathlib import Path
 
 PATTERN_PERIOD = 65521
@@ -35,25 +37,65 @@ def expected_bytes(file_id: str, offset: int, length: int) -> bytes:
     return (block * reps)[start:start + length]
 
 
+# The day the seed's files were published; release N is N days later, and the file a mirror
+# in "changed" mode serves an hour after its release.
+SEED_PUBLISHED = 1704067200  # 2024-01-01 00:00:00 UTC
+
+
 class ProductFiles:
+    """The files by id, each at its current release: 0 is the seed's file; a new release
+    (new_release) is other content, and may have another size."""
+
     def __init__(self, state_dir, sizes: dict):
         self.folder = Path(state_dir) / "files"
-        self.sizes = dict(sizes)
-        self._locks = {file_id: threading.Lock() for file_id in self.sizes}
+        self.seed_sizes = dict(sizes)
+        self._locks = {file_id: threading.Lock() for file_id in self.seed_sizes}
+        self._lock = threading.Lock()
+        self.releases = {}  # file id -> (release number, size), for files past the seed's
 
     def size(self, file_id):
-        return self.sizes.get(file_id)
+        return self.current(file_id)[1] if file_id in self.seed_sizes else None
+
+    def current(self, file_id):
+        """(variant, size) of the file as served now: variant "" for the seed's release, else
+        "releaseN"."""
+        with self._lock:
+            number, size = self.releases.get(file_id, (0, self.seed_sizes.get(file_id)))
+        return ("release%d" % number if number else ""), size
+
+    def new_release(self, file_id, size=None):
+        """The next release of a file: other content (and validators), of the given size or the
+        current one. Returns (release number, size)."""
+        if file_id not in self.seed_sizes:
+            raise KeyError(file_id)
+        with self._lock:
+            number, current = self.releases.get(file_id, (0, self.seed_sizes[file_id]))
+            release = (number + 1, current if size is None else size)
+            self.releases[file_id] = release
+            return release
+
+    def reset_releases(self):
+        with self._lock:
+            self.releases.clear()
+
+    def validators(self, file_id, variant, size):
+        """(ETag, Last-Modified) of a variant of a file: both change with its content."""
+        digest = hashlib.sha256(("%s:%s:%d" % (file_id, variant, size)).encode("utf-8")).hexdigest()
+        number = int(variant.split("-")[0][len("release"):] or 0) if variant.startswith("release") else 0
+        published = SEED_PUBLISHED + number * 86400 + (3600 if variant.endswith("changed") else 0)
+        return '"%s"' % digest[:16], formatdate(published, usegmt=True)
 
     def path(self, file_id, variant="") -> Path:
         return self.folder / (file_id + ("." + variant if variant else "") + ".bin")
 
-    def ensure(self, file_id, variant="") -> Path:
+    def ensure(self, file_id, variant="", size=None) -> Path:
         """Path of the file, generated now if it is missing or of the wrong size. A variant
-        ("changed") is a file of the same size with other content: the pattern of
-        "ID:VARIANT"."""
-        if file_id not in self.sizes:
+        ("changed", "releaseN") is a file with other content: the pattern of "ID:VARIANT";
+        its size is the given one, by default the current release's."""
+        if file_id not in self.seed_sizes:
             raise KeyError(file_id)
-        size = self.sizes[file_id]
+        if size is None:
+            size = self.current(file_id)[1]
         path = self.path(file_id, variant)
         with self._locks[file_id]:
             if path.exists() and path.stat().st_size == size:
@@ -76,8 +118,11 @@ class ProductFiles:
 
     def describe(self) -> dict:
         out = {}
-        for file_id, size in sorted(self.sizes.items()):
-            path = self.path(file_id)
-            out[file_id] = {"size": size, "path": str(path),
+        for file_id in sorted(self.seed_sizes):
+            variant, size = self.current(file_id)
+            path = self.path(file_id, variant)
+            etag, last_modified = self.validators(file_id, variant, size)
+            out[file_id] = {"size": size, "path": str(path), "release": variant or "seed",
+                            "etag": etag, "lastModified": last_modified,
                             "generated": path.exists() and path.stat().st_size == size}
         return out

@@ -212,6 +212,7 @@ class Store:
             self.notification_text = note.get("text", "")
             self.notify_mode = "ok"
             self.versions = {}
+            self.file_sizes = dict(self.seed.get("files", {}))
 
     def snapshot(self) -> dict:
         with self.lock:
@@ -279,6 +280,13 @@ class Store:
                 self.notification_id = notification_id
             if text is not None:
                 self.notification_text = text
+
+    def set_file_size(self, file_id: str, size: int):
+        """The size the purchases and file-id replies give for a file (a new release of it)."""
+        with self.lock:
+            if file_id not in self.file_sizes:
+                raise ValueError("unknown file " + file_id)
+            self.file_sizes[file_id] = size
 
     def set_version(self, product_id: str, version: str):
         with self.lock:

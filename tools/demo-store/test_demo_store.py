@@ -674,6 +674,77 @@ class MirrorTest(StoreTestCase):
                           headers={"Range": "bytes=40-"})
         self.assertEqual(resumed[2], second[2][40:])
 
+    def test_replies_carry_the_files_validators(self):
+        # Both mirrors serve one file with one ETag and Last-Modified; another file (the
+        # "changed" mirror's) has its own.
+        self.set_mirror(2, "changed")
+        one = request("mirror1", "GET", "/sendfile.php?id=palette-zip",
+                      headers={"Range": "bytes=40-"})[1]
+        again = request("mirror1", "GET", "/sendfile.php?id=palette-zip")[1]
+        changed = request("mirror2", "GET", "/sendfile.php?id=palette-zip")[1]
+        self.assertRegex(one["ETag"], r'^"[0-9a-f]{16}"$')
+        self.assertEqual(one["Last-Modified"], "Mon, 01 Jan 2024 00:00:00 GMT")
+        self.assertEqual((again["ETag"], again["Last-Modified"]), (one["ETag"], one["Last-Modified"]))
+        self.assertNotEqual(changed["ETag"], one["ETag"])
+        self.assertNotEqual(changed["Last-Modified"], one["Last-Modified"])
+        files = control("/__demo/files")[1]["palette-zip"]
+        self.assertEqual((files["etag"], files["lastModified"]), (one["ETag"], one["Last-Modified"]))
+
+    def test_a_new_release_changes_the_file_its_validators_and_its_size_at_the_store(self):
+        getfile = ("vid=tolstd&vpwd=m2qd8v61&login=demo@orvane.test&password=demopass1&pid=palette"
+                   + VERSION)
+
+        def served():
+            return request("mirror1", "GET", "/sendfile.php?id=palette-zip")
+
+        def store_size():
+            reply = store("/orvanepurchase1.asp", purchases_body("demo@orvane.test", "demopass1"))
+            row = next(r[1:].split("*") for r in reply.split("|")[1:] if r[1:].startswith("palette*"))
+            return row[4], store("/orvanegetfile.asp", getfile).split("|")[3]
+
+        _, seed_headers, seed_body = served()
+        for size, release in ((None, "release1"), (150, "release2")):
+            with self.subTest(size=size):
+                status, state = control("/__demo/release?id=palette-zip"
+                                        + ("&size=%d" % size if size else ""))
+                self.assertEqual(status, 200, state)
+                self.assertEqual(state["release"], release)
+                length = size or 100
+                got, headers, body = served()
+                self.assertEqual((got, len(body)), (200, length))
+                self.assertEqual(body, storefiles.expected_bytes("palette-zip:" + release, 0, length))
+                self.assertNotEqual(headers["ETag"], seed_headers["ETag"])
+                self.assertNotEqual(headers["Last-Modified"], seed_headers["Last-Modified"])
+                self.assertEqual(store_size(), (str(length), str(length)))
+                resumed = request("mirror2", "GET", "/sendfile.php?id=palette-zip",
+                                  headers={"Range": "bytes=40-"})
+                self.assertEqual(resumed[1]["Content-Range"], "bytes 40-%d/%d" % (length - 1, length))
+                self.assertEqual(resumed[2], body[40:])
+        control("/__demo/reset")
+        got, headers, body = served()
+        self.assertEqual((body, headers["ETag"]), (seed_body, seed_headers["ETag"]))
+        self.assertEqual(store_size(), ("100", "100"))
+        for bad in ("id=nothing", "id=palette-zip&size=-1", "id=palette-zip&size=x"):
+            with self.subTest(bad=bad):
+                self.assertEqual(control("/__demo/release?" + bad)[0], 400)
+
+    def test_served_counts_the_body_bytes_of_every_mirror_reply(self):
+        request("mirror1", "GET", "/sendfile.php?id=palette-zip", headers={"Range": "bytes=40-"})
+        self.set_mirror(2, "cut", 1000)
+        with self.assertRaises(http.client.IncompleteRead):
+            request("mirror2", "GET", "/sendfile.php?id=sky-setup", headers={"Range": "bytes=100-"})
+        request("mirror1", "GET", "/sendfile.php?id=palette-zip", headers={"Range": "bytes=100-"})
+        self.assertEqual(control("/__demo/served")[1], [
+            {"listener": "mirror1", "path": "/sendfile.php?id=palette-zip", "range": "bytes=40-",
+             "status": 206, "bytes": 60},
+            {"listener": "mirror2", "path": "/sendfile.php?id=sky-setup", "range": "bytes=100-",
+             "status": 206, "bytes": 1000},
+            {"listener": "mirror1", "path": "/sendfile.php?id=palette-zip", "range": "bytes=100-",
+             "status": 416, "bytes": 0},
+        ])
+        request("plain", "GET", "/__demo/reset-log")
+        self.assertEqual(control("/__demo/served")[1], [])
+
     def test_switch_reset_restores_both_mirrors(self):
         self.set_mirror(1, "down")
         self.set_mirror(2, "cut", 10)
