@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/gzip.h"
 #include "orvane_config.h"
 #include "win32/message_pump.h"
 
@@ -138,6 +139,17 @@ HINTERNET storeSession() {
 // How a failed WinINet call ended the exchange. A call that failed after
 // waiting its whole bound ran out of time, whatever the error says: Wine
 // reports a receive time-out in HttpEndRequest as a missing header.
+// The most a compressed reply may unpack to: far above the largest
+// catalogue (50,000 products are 9 MB), far below what would hurt.
+constexpr std::size_t kMaxDecodedReply = 256u << 20;
+
+bool compressed(HINTERNET request) {
+    char encoding[64] = {};
+    DWORD size = sizeof encoding - 1;
+    return HttpQueryInfoA(request, HTTP_QUERY_CONTENT_ENCODING, encoding, &size, nullptr) &&
+           lstrcmpiA(encoding, "gzip") == 0;
+}
+
 ExchangeOutcome failureOf(DWORD error, bool sent, std::uint64_t waitedMs, std::uint32_t boundMs) {
     if (error == ERROR_INTERNET_TIMEOUT || (boundMs > 0 && waitedMs + 50 >= boundMs)) return ExchangeOutcome::Deadline;
     return sent ? ExchangeOutcome::NoAnswer : ExchangeOutcome::NotSent;
@@ -160,7 +172,9 @@ std::uint64_t since(std::uint64_t start) { return GetTickCount64() - start; }
 // a few hundred bytes; the pieces cost a few dozen small records.
 constexpr DWORD kPiece = 8;
 bool sendForm(HINTERNET request, Exchange& x, ExchangeResult& r, std::uint64_t& asked) {
-    static const char kHeader[] = "Content-Type: application/x-www-form-urlencoded\r\n";
+    // The store may compress its replies; the program decodes them itself
+    // (base/gzip.h), so that a reply that breaks off is still seen as cut.
+    static const char kHeader[] = "Content-Type: application/x-www-form-urlencoded\r\nAccept-Encoding: gzip\r\n";
     INTERNET_BUFFERSA buffers = {};
     buffers.dwStructSize = sizeof buffers;
     buffers.lpcszHeader = kHeader;
@@ -294,6 +308,16 @@ void perform(Exchange& x, ExchangeResult& r) {
     if (lengthKnown && reply.size() < announced) {
         r.outcome = ExchangeOutcome::CutShort;
         return;
+    }
+    if (compressed(request.h)) {
+        // A compressed reply counts only when it decodes whole (its trailer's
+        // check and length included).
+        std::string decoded;
+        if (!gunzip(reply, decoded, kMaxDecodedReply)) {
+            r.outcome = ExchangeOutcome::CutShort;
+            return;
+        }
+        reply.swap(decoded);
     }
     r.outcome = ExchangeOutcome::Answered;
     r.reply.swap(reply);

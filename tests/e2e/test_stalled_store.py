@@ -1,7 +1,8 @@
-"""A store or picture server that accepts the connection and never answers: every store and
-picture request gives up after the transport's bound (15 seconds per connect, send or wait for the
-reply; 18 when WinINet itself does not end a step, as for a TLS handshake under Wine) and fails
-as a network failure, so the window comes up, or comes back, and can be used.
+"""A store or picture server that accepts the connection and never answers: every store request
+gives up after the transport's bound (15 seconds to connect or between the reply's bytes; 17 when
+WinINet itself does not end a step, as for a TLS handshake under Wine) and fails as a network
+failure, so the window comes up and can be used; a start-up pays the bound once, however many of
+its requests are held, and pictures never hold the window.
 Each wait below is the bound plus a margin for Wine; the measured seconds are printed."""
 
 import time
@@ -86,6 +87,17 @@ class StalledStoreTest(WineTestCase):
         self.stall("store-https", "tls")
         main, boxes, _ = self.start(2)
         self.assertEqual([box["text"] for _, box in boxes], [UNREACHABLE])
+        self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["count"], 0)
+        self.assert_usable(main)
+
+    def test_every_request_stalled_costs_one_bound(self):
+        # The login check and the catalogue wait side by side: the store found unreachable once,
+        # the start-up waits no more, and the pictures and the notification never hold it.
+        self.stall("store-https", "all")
+        self.stall("plain", "all")
+        main, boxes, seconds = self.start(1)
+        self.assertEqual([box["text"] for _, box in boxes], [UNREACHABLE])
+        self.assertLess(seconds, BOUND + MARGIN)
         self.assertEqual(self.driver.list_rows(main, ids.IDC_PRODUCT_LIST)["count"], 0)
         self.assert_usable(main)
 
