@@ -1,6 +1,7 @@
 #include "account/account_dialog.h"
 
 #include <string>
+#include <utility>
 
 #include "account/countries.h"
 #include "account/purchases.h"
@@ -146,14 +147,15 @@ void AccountDialog::submit(Window dialog) {
     }
     const AccountFields fields = readFields(dialog);
     FormRefusal refusal;
-    const std::string body = buildAccountForm(fields, mode_, session().email, refusal);
+    std::string body = buildAccountForm(fields, mode_, session().email, refusal);
     if (body.empty()) {
         tell(refusal.ownedByDialog ? dialog : 0, refusal.text, refusal.caption.c_str());
         return;
     }
     std::string reply;
     try {
-        reply = postToStore("/orvaneaccount.asp", body);
+        // The exchange takes the form (passwords and all) and wipes it once sent.
+        reply = postToStore("/orvaneaccount.asp", std::move(body));
     } catch (...) {
         tell(dialog, kUnspecifiedAccountError, nullptr);
         return;

@@ -162,3 +162,30 @@ class AccountTest(WineTestCase):
         self.driver.click(account, ids.IDC_ACCOUNT_CANCEL)
         self.driver.wait_gone(account, 10000)
         self.assertTrue(self.driver.visible(login, ids.IDC_LOGIN_EMAIL))  # back at the login dialog
+
+    def test_a_new_account_whose_answer_is_lost_reaches_the_store_once(self):
+        # The store creates the account and the connection breaks before its answer: the request
+        # is never sent a second time (the customer would be told that the address is in use).
+        self.store.control("/__demo/drop?listener=store-https&what=path&path=/orvaneaccount.asp&action=new"
+                           "&processed=1")
+        self.start_program()
+        login = self.driver.wait_window(LOGIN_TITLE, 30000)
+        self.driver.syslink_click(login, ids.IDC_LOGIN_CREATE)
+        account = self.driver.wait_window(ACCOUNT_TITLE, 15000)
+        fields = {ids.IDC_ACCOUNT_FIRST_NAME: "Ada", ids.IDC_ACCOUNT_LAST_NAME: "Lind",
+                  ids.IDC_ACCOUNT_STREET: "1 Elm Street", ids.IDC_ACCOUNT_CITY: "Oslo",
+                  ids.IDC_ACCOUNT_STATE: "Oslo", ids.IDC_ACCOUNT_ZIP: "0150",
+                  ids.IDC_ACCOUNT_EMAIL: "ada@orvane.test", ids.IDC_ACCOUNT_EMAIL_REPEAT: "ada@orvane.test",
+                  ids.IDC_ACCOUNT_USER_NAME: "adal", ids.IDC_ACCOUNT_PASSWORD: "adapass12",
+                  ids.IDC_ACCOUNT_PASSWORD_REPEAT: "adapass12"}
+        for control, text in fields.items():
+            self.driver.set_text(account, control, text)
+        self.driver.combo_select(account, ids.IDC_ACCOUNT_COUNTRY, 1)
+        self.driver.click(account, ids.IDC_ACCOUNT_AGREE)
+        self.wait_for(lambda: self.driver.checked(account, ids.IDC_ACCOUNT_AGREE) == 1, "the terms ticked")
+        self.driver.click(account, ids.IDC_ACCOUNT_SUBMIT)
+        box = self.driver.message_box(30000)
+        self.assertNotIn("in use", box["text"])
+        self.driver.press(box["hwnd"], box["buttons"][0]["id"])
+        self.assertEqual(len(self.account_requests("new")), 1)
+        self.assertIn("ada@orvane.test", self.store.control("/__demo/state")["accounts"])
