@@ -175,6 +175,26 @@ class Xvfb:
 # Demo store
 
 
+RESERVED_PORTS = Path("/proc/sys/net/ipv4/ip_local_reserved_ports")
+
+
+def reserve_ports(ports):
+    """Takes the store's fixed ports out of the range the system gives outgoing connections, where
+    it may (as root on Linux): an outgoing connection of any program that happens to take one of
+    them keeps the store from listening there. Best effort: nothing changes where it cannot."""
+    try:
+        current = RESERVED_PORTS.read_text().strip()
+        taken = set()
+        for part in filter(None, current.split(",")):
+            first, _, last = part.partition("-")
+            taken.update(range(int(first), int(last or first) + 1))
+        missing = sorted(set(ports) - taken)
+        if missing:
+            RESERVED_PORTS.write_text(",".join(filter(None, [current] + [str(p) for p in missing])))
+    except (OSError, ValueError):
+        pass
+
+
 class DemoStore:
     def __init__(self, ports, state_dir):
         self.ports = ports
@@ -187,6 +207,7 @@ class DemoStore:
         return self.state_dir / "ca.der"
 
     def start(self):
+        reserve_ports(self.ports.values())
         busy = [p for p in self.ports.values() if port_in_use(p)]
         if busy:
             raise RuntimeError(
