@@ -293,7 +293,12 @@ void perform(Exchange& x, ExchangeResult& r) {
         }
         DWORD got = 0;
         const std::uint64_t reading = GetTickCount64();
-        if (!InternetReadFile(request.h, chunk, sizeof chunk, &got)) {
+        // What has arrived is taken at once: a read of a whole chunk would
+        // wait for all of it, and a slow reply would look silent.
+        DWORD ready = 0;
+        const BOOL asked = InternetQueryDataAvailable(request.h, &ready, 0, 0);
+        const DWORD want = asked && ready > 0 && ready < sizeof chunk ? ready : static_cast<DWORD>(sizeof chunk);
+        if (!InternetReadFile(request.h, chunk, want, &got)) {
             const bool timedOut = failureOf(GetLastError(), true, since(reading), x.request.limits.silenceMs) ==
                                   ExchangeOutcome::Deadline;
             r.outcome = timedOut ? ExchangeOutcome::Deadline : ExchangeOutcome::CutShort;

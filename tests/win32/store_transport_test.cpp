@@ -221,6 +221,26 @@ WTEST(a_store_that_never_answers_ends_at_the_silence_bound) {
     CHECK(took < 10000);
 }
 
+// A store that keeps sending a few bytes now and then never trips the
+// silence bound; the whole exchange's limit ends it all the same.
+WTEST(a_trickled_reply_ends_at_the_overall_limit) {
+    platform().transport = &g_transport;
+    control("/__demo/trickle?listener=store-https&what=path&path=/orvaneterms.asp&bytes=10&every=0.5");
+    ExchangeRequest request = quick("/orvaneterms.asp");
+    request.limits.silenceMs = 2000;
+    request.limits.overallMs = 3000;
+    const ULONGLONG before = GetTickCount64();
+    const ExchangeResult result = runExchange(std::move(request));
+    const ULONGLONG took = GetTickCount64() - before;
+    control("/__demo/trickle?listener=store-https&what=off");
+    std::printf("    outcome %d after %llu ms, %llu bytes\n", static_cast<int>(result.outcome),
+                static_cast<unsigned long long>(took), static_cast<unsigned long long>(result.replyBytes));
+    CHECK(result.outcome == ExchangeOutcome::Deadline);
+    CHECK(result.reply.empty());
+    CHECK(result.replyBytes > 0);
+    CHECK(took < 8000);
+}
+
 WTEST(reply_that_breaks_off_before_its_length_is_cut_short) {
     platform().transport = &g_transport;
     // The head (with the whole length) and ten bytes; then the store lets go
