@@ -6,26 +6,9 @@
 
 #include "base/gzip.h"
 #include "fuzz_support.h"
+#include "stored_gzip.h"
 
 namespace {
-
-std::string storedGzip(const std::string& plain) {
-    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
-    std::size_t at = 0;
-    do {
-        const std::size_t n = plain.size() - at < 65535 ? plain.size() - at : 65535;
-        out += static_cast<char>(at + n == plain.size() ? 1 : 0);
-        for (unsigned v : {static_cast<unsigned>(n), static_cast<unsigned>(~n & 0xFFFF)}) {
-            out += static_cast<char>(v & 0xFF);
-            out += static_cast<char>(v >> 8);
-        }
-        out.append(plain, at, n);
-        at += n;
-    } while (at < plain.size());
-    for (unsigned long v : {orvane::crc32(0, plain), static_cast<unsigned long>(plain.size())})
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
 
 unsigned long trailerValue(const std::string& stream, std::size_t at) {
     unsigned long v = 0;
@@ -49,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string back;
-    FUZZ_CHECK(orvane::gunzip(storedGzip(in), back, kMax) && back == in);
+    FUZZ_CHECK(orvane::gunzip(orvane::test::storedGzip(in), back, kMax) && back == in);
     return 0;
 }

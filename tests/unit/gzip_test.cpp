@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/gzip.h"
+#include "stored_gzip.h"
 
 namespace orvane {
 namespace {
@@ -54,25 +55,7 @@ std::string rowsText() {
     return text;
 }
 
-// A gzip stream of stored (uncompressed) deflate blocks of at most 65535 bytes.
-std::string storedGzip(const std::string& plain) {
-    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(65535, plain.size() - at);
-        const bool last = at + n == plain.size();
-        out += static_cast<char>(last ? 1 : 0);
-        for (unsigned v : {static_cast<unsigned>(n), static_cast<unsigned>(~n & 0xFFFF)}) {
-            out += static_cast<char>(v & 0xFF);
-            out += static_cast<char>(v >> 8);
-        }
-        out.append(plain, at, n);
-        at += n;
-    } while (at < plain.size());
-    for (unsigned long v : {crc32(0, plain), static_cast<unsigned long>(plain.size())})
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
+using test::storedGzip;
 
 TEST(Gunzip, DecodesWholeStreams) {
     std::string big(200000, '\0');
