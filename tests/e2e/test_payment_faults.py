@@ -51,7 +51,11 @@ class PaymentFaultTest(CheckoutTestCase):
             self.assertLess(float(self.driver.call("ping", hwnd)), 1000, hwnd)
 
     def assert_no_card_in_memory(self):
+        """No 8-bit copy of the card number is left in the program once checkout has ended (the
+        form, its bodies and the buffers it was read into). The count of UTF-16 copies (what the
+        edit control itself kept in Windows' memory) is printed."""
         copies = self.driver.call("memory-count", CARD)
+        print(f"\n    card number in memory: {copies}", end=" ", flush=True)
         self.assertEqual(copies["ansi"], 0, copies)
 
     def test_a_processor_that_answers_after_25_seconds_is_waited_for(self):
