@@ -4,8 +4,9 @@ namespace orvane {
 
 MainButtons mainButtons(const ProgramFacts& f) {
     MainButtons b;
-    b.login = !f.signedIn;
-    b.logout = b.editAccount = f.signedIn;
+    // Logging in, out or editing the account starts the store anew: not while it starts.
+    b.login = !f.signedIn && !f.startingUp;
+    b.logout = b.editAccount = f.signedIn && !f.startingUp;
     // Buying needs a login and a product for sale in the panel.
     b.addToCart = b.applyCoupon = f.signedIn && f.productsListed && !f.ownedShown;
     b.bundlePricing = f.signedIn;

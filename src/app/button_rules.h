@@ -10,6 +10,7 @@ struct ProgramFacts {
     bool productsListed = false;  // the last catalogue fetch gave products
     bool ownedShown = false;      // the detail panel shows an owned product (library mode)
     int cartCount = 0;
+    bool startingUp = false;      // store start-up is under way (the window may be shown already)
 };
 
 struct MainButtons {

@@ -35,6 +35,7 @@ void applyButtons() {
     facts.productsListed = !c.products.empty() && ui().listCount(mainWin(), IDC_PRODUCT_LIST) > 0;
     facts.ownedShown = windowState().panelMode == PanelMode::Library;
     facts.cartCount = cartCount();
+    facts.startingUp = windowState().startupRunning;
     const MainButtons b = mainButtons(facts);
     const Window w = mainWin();
     ui().enable(w, IDC_LOGIN, b.login);

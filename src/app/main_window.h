@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace orvane {
 
 // Returns true when the command was handled.
@@ -24,9 +26,10 @@ void mainWindowFirstPaint();
 // The main window's own messages (Ui::postToSelf).
 enum MainWindowMessage : int {
     kCheckNotifications = 1,
-    kPictureArrived = 2,
-    kLogoArrived = 3,
-    kNotificationArrived = 4,
+    kNotificationArrived = 2,
+    // Only drawing: handled also while the window waits for the store.
+    kPictureArrived = kFirstDrawingMessage,
+    kLogoArrived,
 };
 void mainWindowOwnMessage(int message);
 // Only web addresses are opened for product support.

@@ -93,6 +93,8 @@ void runStoreStartup() {
     startCatalogue();
     ui.enable(w, IDC_PRODUCT_LIST, false);
     ui.enable(w, IDC_CATEGORY_BOX, false);
+    // A window shown before its first fill offers nothing of a product yet.
+    if (!windowState().listPrepared) setPanelMode(PanelMode::Store);
 
     const LoginOutcome login = refreshLogin();
     switch (login) {
@@ -184,6 +186,8 @@ void runStoreStartup() {
     ui.focus(w, IDC_PRODUCT_LIST);
     ui.listSelect(w, IDC_PRODUCT_LIST, 0);
     windowState().listPrepared = true;
+    windowState().startupRunning = false;
+    applyButtons();
     // A notification check that came during the start-up comes now, after
     // the filled window has painted.
     if (windowState().notificationsChecked && !windowState().notificationDone) ui.postToSelf(w, kCheckNotifications);

@@ -249,6 +249,9 @@ public:
     virtual void setWindowIcon(Window w, int iconId) = 0;
     // Posts one of the window's own messages (numbered from 0). It arrives
     // through the message loop, after the paints the window has pending.
+    // While the window waits for the store, its own messages are held back
+    // until the wait ends (they may start work), except those numbered from
+    // kFirstDrawingMessage on, which only draw what has arrived.
     virtual void postToSelf(Window w, int message) = 0;
     // Pixels per logical inch of the screen the window is on (96 at 100 %).
     virtual int dpi(Window w) = 0;
@@ -275,6 +278,10 @@ public:
     // cannot be loaded shows nothing.
     virtual void showBitmap(Window w, int id, int resourceId, int width, int height, std::uint32_t transparent) = 0;
 };
+
+// A window's own messages from this number on only draw what has arrived (a
+// picture): they are handled even while the window waits for the store.
+inline constexpr int kFirstDrawingMessage = 0x100;
 
 // The ports in use; set by WinMain or by a test.
 struct Platform {

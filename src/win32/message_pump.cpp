@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "main_window_ids.h"
+#include "platform/platform.h"
 #include "platform/window_handles.h"
 
 namespace orvane::win32 {
@@ -106,7 +107,7 @@ PumpResult pumpUntil(HANDLE event, std::uint64_t deadline) {
                 PostQuitMessage(static_cast<int>(m.wParam));
                 break;
             }
-            if (m.message >= WM_APP && m.message <= 0xBFFF) {
+            if (m.message >= WM_APP && m.message < WM_APP + kFirstDrawingMessage) {
                 heldBack.push_back(m);
                 continue;
             }

@@ -15,7 +15,8 @@ enum class PumpResult { Signalled, TimedOut, Quit };
 // Waits until event is signalled or the tick count (GetTickCount64) reaches
 // deadline. The window's own messages (WM_APP and up) that arrive meanwhile
 // are held back and posted again when the wait ends, so that no work they
-// start runs inside it. Quit when the program is ending (a WM_QUIT, which
+// start runs inside it; those that only draw (kFirstDrawingMessage on) are
+// handled at once. Quit when the program is ending (a WM_QUIT, which
 // stays in the queue for the outer loops, or one seen before).
 PumpResult pumpUntil(HANDLE event, std::uint64_t deadline);
 

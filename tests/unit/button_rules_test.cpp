@@ -18,6 +18,8 @@ TEST(ButtonRules, EveryControlFollowsTheProgramState) {
         {"logged in, owned product", {true, true, true, 1}, {false, true, true, false, false, true, true, true}},
         {"logged in, empty store", {true, false, false, 0}, {false, true, true, false, false, false, true, false}},
         {"empty store keeps checkout off", {true, false, false, 3}, {false, true, true, false, false, false, true, false}},
+        {"starting up, logged in", {true, false, false, 0, true}, {false, false, false, false, false, false, true, false}},
+        {"starting up, logged out", {false, false, false, 0, true}, {false, false, false, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
         const MainButtons b = mainButtons(c.facts);
