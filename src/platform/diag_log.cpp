@@ -1,0 +1,190 @@
+#include "platform/diag_log.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace orvane {
+
+namespace {
+
+// What may wait for the writer; beyond it (a disk that no longer takes
+// anything) lines are dropped rather than held in memory.
+constexpr std::size_t kMaxPendingBytes = 1u << 20;
+
+std::int64_t systemUtcMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+unsigned long threadNumber() {
+    static std::atomic<unsigned long> next{1};
+    thread_local const unsigned long mine = next++;
+    return mine;
+}
+
+}  // namespace
+
+std::string logFilePath(const std::string& folder, int index) {
+    return folder + (index == 0 ? std::string("\\OrvanePurchase.log")
+                                : "\\OrvanePurchase." + std::to_string(index) + ".log");
+}
+
+DiagLog::DiagLog(Files& files, Options options) : files_(files), options_(std::move(options)) {
+    try {
+        writer_ = std::thread([this] { run(); });
+    } catch (...) {
+        // Without its writer the log takes nothing: the program goes on without it.
+        closing_ = true;
+    }
+}
+
+DiagLog::~DiagLog() { close(); }
+
+std::string DiagLog::line(LogEvent event, std::initializer_list<LogField> fields) const {
+    const std::int64_t now = options_.utcMs ? options_.utcMs() : systemUtcMs();
+    const unsigned long thread = options_.threadId ? options_.threadId() : threadNumber();
+    return formatLogLine(event, {fields.begin(), fields.size()}, now, thread) + "\r\n";
+}
+
+void DiagLog::write(LogEvent event, std::initializer_list<LogField> fields) {
+    std::string text;
+    try {
+        text = line(event, fields);
+    } catch (...) {
+        return;  // no memory for a line: the event goes unrecorded
+    }
+    {
+        std::lock_guard<std::timed_mutex> hold(queueLock_);
+        if (closing_ || pending_.size() + text.size() > kMaxPendingBytes) return;
+        pending_ += text;
+        queued_ += text.size();
+    }
+    changed_.notify_all();
+}
+
+bool DiagLog::flush(std::uint32_t timeoutMs) {
+    std::unique_lock<std::timed_mutex> hold(queueLock_);
+    const std::uint64_t target = queued_;
+    return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return written_ >= target; });
+}
+
+void DiagLog::writeNow(LogEvent event, std::initializer_list<LogField> fields) {
+    std::string batch;
+    {
+        std::unique_lock<std::timed_mutex> hold(queueLock_, std::defer_lock);
+        // A thread that ended inside the lock would hold it for ever.
+        if (hold.try_lock_for(std::chrono::milliseconds(500))) {
+            batch.swap(pending_);
+            written_ += batch.size();
+        }
+    }
+    batch += line(event, fields);
+    std::unique_lock<std::timed_mutex> file(fileLock_, std::defer_lock);
+    (void)file.try_lock_for(std::chrono::seconds(1));
+    writeBatch(batch);
+}
+
+void DiagLog::close() {
+    {
+        std::lock_guard<std::timed_mutex> hold(queueLock_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
+
+void DiagLog::run() {
+    for (;;) {
+        std::string batch;
+        {
+            std::unique_lock<std::timed_mutex> hold(queueLock_);
+            changed_.wait(hold, [&] { return closing_ || !pending_.empty(); });
+            if (pending_.empty()) return;
+            batch.swap(pending_);
+        }
+        {
+            std::lock_guard<std::timed_mutex> file(fileLock_);
+            try {
+                writeBatch(batch);
+            } catch (...) {
+                // The lines are lost; the writer goes on with the next ones.
+            }
+        }
+        {
+            std::lock_guard<std::timed_mutex> hold(queueLock_);
+            written_ += batch.size();
+        }
+        changed_.notify_all();
+    }
+}
+
+void DiagLog::writeBatch(const std::string& batch) {
+    const std::string& folder = options_.folder;
+    if (!folderMade_) {
+        // Each folder of the path from the drive's first one down.
+        for (std::size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1))
+            files_.createFolder(folder.substr(0, slash));
+        folderMade_ = files_.createFolder(folder);
+    }
+    const std::string current = logFilePath(folder, 0);
+    const std::int64_t found = files_.size(current);
+    std::uint64_t size = found > 0 ? static_cast<std::uint64_t>(found) : 0;
+    std::size_t start = 0;
+    while (start < batch.size()) {
+        // The whole lines that still fit the file; a file that has none of
+        // them rolls over first (a line longer than the limit gets a file
+        // of its own).
+        const std::uint64_t room = size < options_.rollBytes ? options_.rollBytes - size : 0;
+        std::size_t end = start;
+        while (end < batch.size()) {
+            std::size_t next = batch.find('\n', end);
+            next = next == std::string::npos ? batch.size() : next + 1;
+            if (next - start > room && (end > start || size > 0)) break;
+            end = next;
+        }
+        if (end == start) {
+            rollOver();
+            size = 0;
+            continue;
+        }
+        std::unique_ptr<OutFile> out = files_.openForAppend(current);
+        if (!out) return;  // the folder cannot be written: these lines are lost
+        out->write(batch.data() + start, end - start);
+        out->close();
+        size += end - start;
+        start = end;
+    }
+}
+
+void DiagLog::rollOver() {
+    const std::string& folder = options_.folder;
+    files_.remove(logFilePath(folder, options_.keptFiles));
+    for (int i = options_.keptFiles - 1; i >= 1; --i)
+        if (files_.exists(logFilePath(folder, i))) files_.rename(logFilePath(folder, i), logFilePath(folder, i + 1));
+    files_.rename(logFilePath(folder, 0), logFilePath(folder, 1));
+}
+
+void logEvent(LogEvent event, std::initializer_list<LogField> fields) {
+    if (DiagLog* log = platform().log) log->write(event, fields);
+}
+
+bool logTurnedOff(std::string_view commandLine) {
+    std::size_t start = 0;
+    while (start < commandLine.size()) {
+        std::size_t end = commandLine.find_first_of(" \t", start);
+        if (end == std::string_view::npos) end = commandLine.size();
+        const std::string_view word = commandLine.substr(start, end - start);
+        if (word.size() == 6 && (word[0] == '/' || word[0] == '-')) {
+            std::string rest(word.substr(1));
+            for (char& c : rest) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            if (rest == "nolog") return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace orvane
