@@ -185,7 +185,7 @@ void startDownloadFlow(const SelectedProduct& shown, bool multiFile, DownloadHos
     // mirror's own length decides.
     const std::uint64_t expected = leadingDecimal(chosen.fileSize, true);
 
-    const int started = StartDownload(folder, url, chosen.files, expected);
+    const int started = StartDownload(folder, url, chosen.files, expected, chosen.productId);
     if (started == kDownloadStarted) {
         // A finish left over from an earlier download must not be taken for
         // this one's.

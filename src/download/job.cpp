@@ -20,7 +20,7 @@ constexpr std::size_t kMaxText = 255;
 }
 
 int StartDownload(const std::string& folder, const std::string& url, const std::string& fileName,
-                  std::uint64_t expectedSize) {
+                  std::uint64_t expectedSize, const std::string& productId) {
     DownloadState& job = downloads().job;
     if (job.running.load()) return kDownloadAlreadyRunning;
     // The previous worker may still be closing a cancelled transfer.
@@ -52,6 +52,7 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
     const std::string part = partFilePath(path);
     if (files->exists(part) && !files->remove(part)) return kDownloadCannotReplace;
     job.expectedSize = expectedSize;
+    job.productId = productId;
     job.bytesOnDisk = 0;
     job.publish(kPendingText);
 

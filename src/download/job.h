@@ -21,7 +21,8 @@ std::string partFilePath(const std::string& target);
 
 // Starts a download of url for the target folder + "\" (unless the folder ends
 // with one) + fileName, into its part file, with expectedSize as the store's
-// size of the file (0 when not known). Returns 1 when the worker runs; 0 when
+// size of the file (0 when not known); productId names the product in the
+// diagnostic log. Returns 1 when the worker runs; 0 when
 // a download is already running (nothing changed); -1 when refused (store not
 // ready, a text of 3 characters or fewer, a URL or path longer than 255
 // characters, a file name that is not a plain name) or when the worker cannot
@@ -35,7 +36,7 @@ enum StartDownloadResult : int {
     kDownloadCannotReplace = -2,
 };
 int StartDownload(const std::string& folder, const std::string& url, const std::string& fileName,
-                  std::uint64_t expectedSize);
+                  std::uint64_t expectedSize, const std::string& productId = {});
 
 // Copies the progress text (at most 99 characters and a terminating zero)
 // into buffer and returns whether the download is running. Text and flag are
