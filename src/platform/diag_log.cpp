@@ -13,6 +13,11 @@ namespace {
 // What may wait for the writer; beyond it (a disk that no longer takes
 // anything) lines are dropped rather than held in memory.
 constexpr std::size_t kMaxPendingBytes = 1u << 20;
+// The writer gathers the lines of this long (or this many bytes) into one
+// write, so that a start-up's lines cost the disk (and, under Wine, its
+// server) one write rather than one each.
+constexpr std::uint32_t kGatherMs = 200;
+constexpr std::size_t kGatherBytes = 64u << 10;
 
 std::int64_t systemUtcMs() {
     using namespace std::chrono;
@@ -30,6 +35,15 @@ unsigned long threadNumber() {
 std::string logFilePath(const std::string& folder, int index) {
     return folder + (index == 0 ? std::string("\\OrvanePurchase.log")
                                 : "\\OrvanePurchase." + std::to_string(index) + ".log");
+}
+
+std::vector<std::string> foldersDownTo(const std::string& folder) {
+    std::vector<std::string> folders;
+    // From the first folder after the drive on.
+    for (std::size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1))
+        folders.push_back(folder.substr(0, slash));
+    folders.push_back(folder);
+    return folders;
 }
 
 DiagLog::DiagLog(Files& files, Options options) : files_(files), options_(std::move(options)) {
@@ -68,7 +82,12 @@ void DiagLog::write(LogEvent event, std::initializer_list<LogField> fields) {
 bool DiagLog::flush(std::uint32_t timeoutMs) {
     std::unique_lock<std::timed_mutex> hold(queueLock_);
     const std::uint64_t target = queued_;
-    return changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return written_ >= target; });
+    ++flushing_;
+    changed_.notify_all();
+    const bool done =
+        changed_.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return written_ >= target; });
+    --flushing_;
+    return done;
 }
 
 void DiagLog::writeNow(LogEvent event, std::initializer_list<LogField> fields) {
@@ -94,6 +113,9 @@ void DiagLog::close() {
     }
     changed_.notify_all();
     if (writer_.joinable()) writer_.join();
+    std::lock_guard<std::timed_mutex> file(fileLock_);
+    if (out_) out_->close();
+    out_.reset();
 }
 
 void DiagLog::run() {
@@ -102,6 +124,9 @@ void DiagLog::run() {
         {
             std::unique_lock<std::timed_mutex> hold(queueLock_);
             changed_.wait(hold, [&] { return closing_ || !pending_.empty(); });
+            // The lines of a moment (a start-up, a purchase) go out together.
+            changed_.wait_for(hold, std::chrono::milliseconds(kGatherMs),
+                              [&] { return closing_ || flushing_ > 0 || pending_.size() >= kGatherBytes; });
             if (pending_.empty()) return;
             batch.swap(pending_);
         }
@@ -121,50 +146,50 @@ void DiagLog::run() {
     }
 }
 
-void DiagLog::writeBatch(const std::string& batch) {
-    const std::string& folder = options_.folder;
+void DiagLog::open() {
     if (!folderMade_) {
-        // Each folder of the path from the drive's first one down.
-        for (std::size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1))
-            files_.createFolder(folder.substr(0, slash));
-        folderMade_ = files_.createFolder(folder);
+        for (const std::string& each : foldersDownTo(options_.folder)) folderMade_ = files_.createFolder(each);
     }
-    const std::string current = logFilePath(folder, 0);
-    const std::int64_t found = files_.size(current);
-    std::uint64_t size = found > 0 ? static_cast<std::uint64_t>(found) : 0;
+    out_ = files_.openForAppend(logFilePath(options_.folder, 0));
+}
+
+void DiagLog::writeBatch(const std::string& batch) {
+    if (!out_) open();
+    bool rolled = false;
     std::size_t start = 0;
-    while (start < batch.size()) {
+    while (out_ && start < batch.size()) {
         // The whole lines that still fit the file; a file that has none of
         // them rolls over first (a line longer than the limit gets a file
-        // of its own).
+        // of its own, and a file that could not roll takes the lines).
+        const std::uint64_t size = out_->length();
         const std::uint64_t room = size < options_.rollBytes ? options_.rollBytes - size : 0;
         std::size_t end = start;
         while (end < batch.size()) {
             std::size_t next = batch.find('\n', end);
             next = next == std::string::npos ? batch.size() : next + 1;
-            if (next - start > room && (end > start || size > 0)) break;
+            if (next - start > room && (end > start || (size > 0 && !rolled))) break;
             end = next;
         }
         if (end == start) {
             rollOver();
-            size = 0;
+            rolled = true;
             continue;
         }
-        std::unique_ptr<OutFile> out = files_.openForAppend(current);
-        if (!out) return;  // the folder cannot be written: these lines are lost
-        out->write(batch.data() + start, end - start);
-        out->close();
-        size += end - start;
+        out_->write(batch.data() + start, end - start);
+        rolled = false;
         start = end;
     }
 }
 
 void DiagLog::rollOver() {
     const std::string& folder = options_.folder;
+    out_->close();
+    out_.reset();
     files_.remove(logFilePath(folder, options_.keptFiles));
     for (int i = options_.keptFiles - 1; i >= 1; --i)
         if (files_.exists(logFilePath(folder, i))) files_.rename(logFilePath(folder, i), logFilePath(folder, i + 1));
     files_.rename(logFilePath(folder, 0), logFilePath(folder, 1));
+    open();
 }
 
 void logEvent(LogEvent event, std::initializer_list<LogField> fields) {

@@ -8,16 +8,19 @@
 #include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/log_line.h"
 
 namespace orvane {
 
 class Files;
+class OutFile;
 
 inline constexpr std::uint64_t kLogRollBytes = 1u << 20;
 inline constexpr int kLogKeptFiles = 3;
@@ -25,6 +28,10 @@ inline constexpr int kLogKeptFiles = 3;
 // The file of the log in folder: index 0 the current one, 1 to kLogKeptFiles
 // the older ones, 1 the newest of them.
 std::string logFilePath(const std::string& folder, int index);
+
+// The folders to create, outermost first, for folder ("C:\a\b": "C:\a",
+// "C:\a\b"), so that the log and the crash reports can make theirs.
+std::vector<std::string> foldersDownTo(const std::string& folder);
 
 class DiagLog {
 public:
@@ -62,6 +69,7 @@ public:
 private:
     std::string line(LogEvent event, std::initializer_list<LogField> fields) const;
     void run();
+    void open();
     void writeBatch(const std::string& batch);
     void rollOver();
 
@@ -74,9 +82,11 @@ private:
     std::uint64_t queued_ = 0;   // bytes handed in so far
     std::uint64_t written_ = 0;  // bytes of them the writer has finished with
     bool closing_ = false;
+    int flushing_ = 0;  // flush calls waiting: the writer does not gather then
 
-    std::timed_mutex fileLock_;  // one writer of the files at a time
-    bool folderMade_ = false;    // under fileLock_
+    std::timed_mutex fileLock_;  // one writer of the files at a time; guards what follows
+    bool folderMade_ = false;
+    std::unique_ptr<OutFile> out_;  // the current file, kept open between writes
     std::thread writer_;
 };
 

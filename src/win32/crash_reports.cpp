@@ -222,9 +222,7 @@ void onAbort(int) {
 }  // namespace
 
 void installCrashReports(const std::string& folder) {
-    for (std::size_t slash = folder.find('\\', 3); slash != std::string::npos; slash = folder.find('\\', slash + 1))
-        g_paths.folders.push_back(folder.substr(0, slash));
-    g_paths.folders.push_back(folder);
+    g_paths.folders = foldersDownTo(folder);
     for (int i = 0; i < kCrashReportsKept; ++i) g_paths.reports[i] = crashReportPath(folder, i);
     g_paths.notice = crashNoticePath(folder);
     g_paths.log = logFilePath(folder, 0);

@@ -75,7 +75,9 @@ std::string startDiagnostics(Files& files, const char* commandLine) {
 }
 
 void stopDiagnostics() {
-    if (g_log) g_log->close();
+    // A disk that no longer answers does not hold the program's end: the
+    // writer is waited for only once it has caught up.
+    if (g_log && g_log->flush(3000)) g_log->close();
 }
 
 }  // namespace orvane::win32

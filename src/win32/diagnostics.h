@@ -21,8 +21,8 @@ std::string supportFolder();
 // is there).
 std::string startDiagnostics(Files& files, const char* commandLine);
 
-// Writes what the log still holds to its file and ends its writer; what is
-// logged afterwards is dropped.
+// Writes what the log still holds to its file (waiting at most a few
+// seconds) and ends its writer; what is logged afterwards is dropped.
 void stopDiagnostics();
 
 }  // namespace orvane::win32

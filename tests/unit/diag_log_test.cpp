@@ -223,6 +223,21 @@ TEST_F(DiagLogTest, AFileLeftOverTheLimitRollsBeforeTheFirstLineAndALongLineGets
     EXPECT_EQ(file(0), numbered(11));
 }
 
+TEST_F(DiagLogTest, AFileThatCannotRollTakesTheLinesAll) {
+    // Another program holds the old files, say: the lines are not lost, nor does the writer spin.
+    class NoRenames : public FakeFiles {
+    public:
+        bool rename(const std::string&, const std::string&) override { return false; }
+    } held;
+    DiagLog log(held, options(100));
+    for (int n = 10; n < 15; ++n) log.write(LogEvent::Failure, {{"what", "line " + std::to_string(n)}});
+    ASSERT_TRUE(log.flush());
+    std::string expected;
+    for (int n = 10; n < 15; ++n) expected += numbered(n);
+    EXPECT_EQ(held.files[logFilePath(kFolder, 0)], expected);
+    EXPECT_EQ(held.files.size(), 1u);
+}
+
 TEST_F(DiagLogTest, WriteNowPutsTheQueuedLinesAndItsOwnInTheFileAtOnce) {
     DiagLog log(files, options(kLogRollBytes));
     log.close();  // no writer any more: only writeNow can put lines in the file
