@@ -24,6 +24,17 @@ std::int64_t systemUtcMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// Takes the lock if it comes free within the time: a thread that ended inside
+// it (the process is going down) would hold it for ever.
+bool lockWithin(std::mutex& lock, int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!lock.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 unsigned long threadNumber() {
     static std::atomic<unsigned long> next{1};
     thread_local const unsigned long mine = next++;
@@ -71,7 +82,7 @@ void DiagLog::write(LogEvent event, std::initializer_list<LogField> fields) {
         return;  // no memory for a line: the event goes unrecorded
     }
     {
-        std::lock_guard<std::timed_mutex> hold(queueLock_);
+        std::lock_guard<std::mutex> hold(queueLock_);
         if (closing_ || pending_.size() + text.size() > kMaxPendingBytes) return;
         pending_ += text;
         queued_ += text.size();
@@ -80,7 +91,7 @@ void DiagLog::write(LogEvent event, std::initializer_list<LogField> fields) {
 }
 
 bool DiagLog::flush(std::uint32_t timeoutMs) {
-    std::unique_lock<std::timed_mutex> hold(queueLock_);
+    std::unique_lock<std::mutex> hold(queueLock_);
     const std::uint64_t target = queued_;
     ++flushing_;
     changed_.notify_all();
@@ -92,28 +103,25 @@ bool DiagLog::flush(std::uint32_t timeoutMs) {
 
 void DiagLog::writeNow(LogEvent event, std::initializer_list<LogField> fields) {
     std::string batch;
-    {
-        std::unique_lock<std::timed_mutex> hold(queueLock_, std::defer_lock);
-        // A thread that ended inside the lock would hold it for ever.
-        if (hold.try_lock_for(std::chrono::milliseconds(500))) {
-            batch.swap(pending_);
-            written_ += batch.size();
-        }
+    if (lockWithin(queueLock_, 500)) {
+        std::lock_guard<std::mutex> hold(queueLock_, std::adopt_lock);
+        batch.swap(pending_);
+        written_ += batch.size();
     }
     batch += line(event, fields);
-    std::unique_lock<std::timed_mutex> file(fileLock_, std::defer_lock);
-    (void)file.try_lock_for(std::chrono::seconds(1));
+    std::unique_lock<std::mutex> file;
+    if (lockWithin(fileLock_, 1000)) file = std::unique_lock<std::mutex>(fileLock_, std::adopt_lock);
     writeBatch(batch);
 }
 
 void DiagLog::close() {
     {
-        std::lock_guard<std::timed_mutex> hold(queueLock_);
+        std::lock_guard<std::mutex> hold(queueLock_);
         closing_ = true;
     }
     changed_.notify_all();
     if (writer_.joinable()) writer_.join();
-    std::lock_guard<std::timed_mutex> file(fileLock_);
+    std::lock_guard<std::mutex> file(fileLock_);
     if (out_) out_->close();
     out_.reset();
 }
@@ -122,7 +130,7 @@ void DiagLog::run() {
     for (;;) {
         std::string batch;
         {
-            std::unique_lock<std::timed_mutex> hold(queueLock_);
+            std::unique_lock<std::mutex> hold(queueLock_);
             changed_.wait(hold, [&] { return closing_ || !pending_.empty(); });
             // The lines of a moment (a start-up, a purchase) go out together.
             changed_.wait_for(hold, std::chrono::milliseconds(kGatherMs),
@@ -131,7 +139,7 @@ void DiagLog::run() {
             batch.swap(pending_);
         }
         {
-            std::lock_guard<std::timed_mutex> file(fileLock_);
+            std::lock_guard<std::mutex> file(fileLock_);
             try {
                 writeBatch(batch);
             } catch (...) {
@@ -139,7 +147,7 @@ void DiagLog::run() {
             }
         }
         {
-            std::lock_guard<std::timed_mutex> hold(queueLock_);
+            std::lock_guard<std::mutex> hold(queueLock_);
             written_ += batch.size();
         }
         changed_.notify_all();

@@ -76,15 +76,15 @@ private:
     Files& files_;
     const Options options_;
 
-    std::timed_mutex queueLock_;
-    std::condition_variable_any changed_;
+    std::mutex queueLock_;
+    std::condition_variable changed_;
     std::string pending_;
     std::uint64_t queued_ = 0;   // bytes handed in so far
     std::uint64_t written_ = 0;  // bytes of them the writer has finished with
     bool closing_ = false;
     int flushing_ = 0;  // flush calls waiting: the writer does not gather then
 
-    std::timed_mutex fileLock_;  // one writer of the files at a time; guards what follows
+    std::mutex fileLock_;  // one writer of the files at a time; guards what follows
     bool folderMade_ = false;
     std::unique_ptr<OutFile> out_;  // the current file, kept open between writes
     std::thread writer_;

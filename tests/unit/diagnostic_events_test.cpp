@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "account/purchases.h"
+#include "account/remembered_login.h"
 #include "account/session.h"
 #include "app/agent_state.h"
 #include "download/engine.h"
 #include "download/job.h"
+#include "download/records.h"
 #include "log_capture.h"
 #include "net/store_request.h"
 #include "platform/diag_log.h"
+#include "platform/settings.h"
 
 namespace orvane::test {
 namespace {
@@ -118,6 +121,29 @@ TEST_F(LoggedTest, EachDownloadAttemptLogsItsMirrorRangeBytesAndOutcome) {
         << all[1];
     EXPECT_NE(all[2].find(" outcome=canceled"), std::string::npos) << all[2];
     for (const std::string& line : all) EXPECT_EQ(line.find("id=f1"), std::string::npos) << line;
+}
+
+TEST_F(LoggedTest, FailuresThatShowNoBoxAreLogged) {
+    settings.writable = false;
+    writeSetting("C:\\Downloads", "FolderPath");
+    settings.writable = true;
+
+    SelectedProduct product;
+    product.productId = "abc01";
+    product.files = "Setup.exe";
+    files.locked.insert("C:\\dl\\Setup.exe.cfg");
+    writeDownloadRecord(product, "C:\\dl\\Setup.exe");
+
+    session().email = "dana@example.com";
+    session().password = "hunter2pass";
+    protection.available = false;
+    saveRememberedLogin();
+
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "failure where=settings what=\"the value FolderPath was not stored\" code=-1",
+                           "failure where=download-record what=\"the record of Setup.exe was not written\"",
+                           "failure where=remembered-login what=\"the password could not be protected\"",
+                       }));
 }
 
 }  // namespace
