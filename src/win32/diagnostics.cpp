@@ -40,7 +40,15 @@ std::string windowsVersion() {
     return text;
 }
 
+// The screen's resolution as the program (per-monitor aware) starts on it.
+// GetDpiForSystem (Windows 10) answers at once; asking a screen device
+// context, as before Windows 10, starts the display driver (about 25 ms under
+// Wine), which the start-up would otherwise pay later, with its first window.
 int screenDpi() {
+    using GetDpiForSystemFunction = UINT(WINAPI*)();
+    const auto forSystem = reinterpret_cast<GetDpiForSystemFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForSystem")));
+    if (forSystem) return static_cast<int>(forSystem());
     HDC screen = GetDC(nullptr);
     if (!screen) return 0;
     const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
