@@ -8,6 +8,7 @@
 #include "net/store_request.h"
 #include "base/secret_body.h"
 #include "base/text.h"
+#include "platform/diag_log.h"
 
 namespace orvane {
 
@@ -31,16 +32,8 @@ void takeAccountFields(const std::string& header) {
     session().accountVerified = f[4] == "1" ? 1 : 0;
 }
 
-}  // namespace
-
-std::string purchaseField(const std::string& record, int index) {
-    std::vector<std::string> f = splitFields(record, '*');
-    return index >= 0 && index < static_cast<int>(f.size()) ? f[index] : std::string();
-}
-
-int fetchPurchases() {
-    if (!store().storeReady) return kPurchasesStoreNotReady;
-    if (!usableCredentials(session().email, session().password)) return kPurchasesNoCredentials;
+// The purchases request and its reply, for fetchPurchases.
+int askForPurchases() {
     try {
         session().loggedIn = false;
         SecretBody body;
@@ -89,6 +82,40 @@ int fetchPurchases() {
     } catch (...) {
         return kPurchasesFailed;
     }
+}
+
+const char* loginResult(int result) {
+    switch (result) {
+    case kPurchasesRejected:
+        return "rejected";
+    case kPurchasesOtherReply:
+        return "other-reply";
+    case kPurchasesUnreachable:
+        return "unreachable";
+    case kPurchasesFailed:
+        return "failed";
+    default:
+        return result < 0 ? "failed" : session().accountVerified ? "accepted" : "unverified";
+    }
+}
+
+}  // namespace
+
+std::string purchaseField(const std::string& record, int index) {
+    std::vector<std::string> f = splitFields(record, '*');
+    return index >= 0 && index < static_cast<int>(f.size()) ? f[index] : std::string();
+}
+
+int fetchPurchases() {
+    if (!store().storeReady) return kPurchasesStoreNotReady;
+    if (!usableCredentials(session().email, session().password)) return kPurchasesNoCredentials;
+    // Taken first: a refused login empties the held one.
+    const std::string account = session().email;
+    const int result = askForPurchases();
+    logEvent(LogEvent::Login, {{"account", account},
+                               {"result", loginResult(result)},
+                               {"purchases", result >= 0 ? std::to_string(result) : std::string()}});
+    return result;
 }
 
 OwnershipIndex::OwnershipIndex() : loggedIn_(session().loggedIn) {

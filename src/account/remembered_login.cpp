@@ -4,6 +4,7 @@
 
 #include "account/scrambled_password.h"
 #include "account/session.h"
+#include "platform/diag_log.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 
@@ -54,13 +55,18 @@ int saveRememberedLogin() {
     std::string sealed;
     Protection* protection = platform().protection;
     if (!protection || !protection->protect(session().password, sealed) || sealed.empty() ||
-        sealed.size() > kSettingMaxBytes)
+        sealed.size() > kSettingMaxBytes) {
+        logEvent(LogEvent::Failure, {{"where", "remembered-login"}, {"what", "the password could not be protected"}});
         return kSettingNotSet;
+    }
     int result = settings->write(kRememberedEmailValue, session().email);
-    if (result != kSettingStored) return result;
-    result = settings->writeBytes(kProtectedPasswordValue, sealed);
+    if (result == kSettingStored) result = settings->writeBytes(kProtectedPasswordValue, sealed);
     // The protected password now stands in for an earlier version's scrambled one.
-    if (result == kSettingStored) settings->remove(kScrambledPasswordValue);
+    if (result == kSettingStored)
+        settings->remove(kScrambledPasswordValue);
+    else
+        logEvent(LogEvent::Failure,
+                 {{"where", "remembered-login"}, {"what", "the login was not stored"}, {"code", result}});
     return result;
 }
 

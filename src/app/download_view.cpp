@@ -4,6 +4,7 @@
 #include "catalog/catalog_state.h"
 #include "download/download_state.h"
 #include "download/flow.h"
+#include "platform/diag_log.h"
 #include "platform/message_box_styles.h"
 #include "platform/platform.h"
 #include "platform/window_handles.h"
@@ -74,7 +75,12 @@ public:
         ui().enable(w(), IDC_PROGRESS_BAR, false);
     }
     void refreshFileStatus() override { orvane::refreshFileStatus(); }
-    void openFile(const std::string& path) override { ui().shellOpen(w(), path); }
+    void openFile(const std::string& path) override {
+        const int opened = ui().shellOpen(w(), path);
+        if (opened <= 32)
+            logEvent(LogEvent::Failure,
+                     {{"where", "open-file"}, {"what", "the downloaded file could not be opened"}, {"code", opened}});
+    }
 
 private:
     static Ui& ui() { return *platform().ui; }

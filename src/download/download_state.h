@@ -15,6 +15,7 @@ namespace orvane {
 struct DownloadState {
     std::string jobUrl;   // at most 255
     std::string jobPath;  // at most 255
+    std::string productId;  // the product it fetches, for the diagnostic log; set before the worker starts
     std::uint64_t expectedSize = 0;
     std::atomic<bool> running{false};
     std::atomic<std::uint64_t> bytesOnDisk{0};

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/diag_log.h"
 #include "platform/platform.h"
 #include "download/download_state.h"
+#include "download/job.h"
 #include "download/part_file.h"
 #include "base/text.h"
 
@@ -83,6 +85,7 @@ struct Progress {
     std::uint64_t onDisk = 0;   // bytes on disk
     std::uint64_t thisRun = 0;  // bytes this transfer wrote (what the speed is measured on)
     std::uint64_t total = 0;
+    std::uint64_t rangeStart = 0;  // where this transfer's data began (the log's)
     std::string totalText;
     std::uint64_t start = 0;
     std::string fields;  // percent|total|speed|time of the last chunk
@@ -328,6 +331,7 @@ private:
         p_ = Progress();
         p_.separator = separator;
         p_.onDisk = have;
+        p_.rangeStart = from;
         job_.bytesOnDisk = have;
 
         // The open is asked for when the reader starts: its time is taken
@@ -410,6 +414,7 @@ private:
             have = overlap = from = 0;
             tail.clear();
             p_.onDisk = 0;
+            p_.rangeStart = 0;
             job_.bytesOnDisk = 0;
         }
         if (have > 0 && (validatorsDiffer(part_, url_, etag, lastModified) || have > p_.total))
@@ -541,6 +546,34 @@ private:
     std::unique_ptr<Reader>& reader_;
 };
 
+// The log's line of one attempt, once it has ended: the mirror (its host,
+// not the address, which holds the file's id), where the range started, what
+// this attempt received and how fast, and how it ended.
+void logAttempt(const std::string& productId, const std::string& url, const std::string& path, const Progress& p,
+                std::uint64_t ms, const std::string& final) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::string mirror = url.substr(hostStart, url.find('/', hostStart) - hostStart);
+    std::string file = path.substr(path.rfind('\\') + 1);  // npos + 1 is 0: the whole path
+    const std::string suffix = kPartFileSuffix;
+    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+        file.resize(file.size() - suffix.size());
+    const auto endsWith = [&](const char* status) {
+        const std::string tail = std::string("|") + status;
+        return final.size() >= tail.size() && final.compare(final.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const bool completed = endsWith("Completed"), canceled = endsWith("Canceled");
+    logEvent(LogEvent::Download, {{"product", productId},
+                                  {"file", file},
+                                  {"mirror", mirror},
+                                  {"from", p.rangeStart},
+                                  {"bytes", p.thisRun},
+                                  {"ms", ms},
+                                  {"speed", std::to_string(ms ? p.thisRun * 1000 / ms : p.thisRun) + "B/s"},
+                                  {"outcome", completed ? "completed" : canceled ? "canceled" : "failed"},
+                                  {"reason", completed || canceled ? std::string() : final}});
+}
+
 }  // namespace
 
 std::size_t nextReadBlock(std::size_t lastBlock, std::uint64_t turnMs) {
@@ -590,6 +623,8 @@ void RunDownload(DownloadState& job, const std::string& url, const std::string& 
     std::unique_ptr<OutFile> out;
     std::unique_ptr<Reader> reader;
     std::string final;
+    Clock* clock = platform().clock;
+    const std::uint64_t started = clock ? clock->ticksMs() : 0;
     try {
         final = Transfer(job, url, path, part, p, out, reader).run();
     } catch (...) {
@@ -613,15 +648,24 @@ void RunDownload(DownloadState& job, const std::string& url, const std::string& 
     } catch (...) {
         canceled = kErrUnspecified;
     }
-    std::lock_guard<std::mutex> lock(job.progressLock);
-    // A cancelled run ends "Canceled" whatever stopped it, so the window
-    // treats it as the user's cancel and not as a mirror failure to retry.
-    // Decided under the lock that Cancel takes, together with the final text.
-    if (!job.running.load()) final.swap(canceled);
-    job.progressText.swap(final);
-    // Cleared last, together with the final text, so that a reader never sees
-    // the final text while the flag still says running.
-    job.running = false;
+    const std::string productId = job.productId;
+    std::string outcome;
+    {
+        std::lock_guard<std::mutex> lock(job.progressLock);
+        // A cancelled run ends "Canceled" whatever stopped it, so the window
+        // treats it as the user's cancel and not as a mirror failure to retry.
+        // Decided under the lock that Cancel takes, together with the final text.
+        if (!job.running.load()) final.swap(canceled);
+        outcome = final;
+        job.progressText.swap(final);
+        // Cleared last, together with the final text, so that a reader never sees
+        // the final text while the flag still says running.
+        job.running = false;
+    }
+    try {
+        logAttempt(productId, url, path, p, clock ? clock->ticksMs() - started : 0, outcome);
+    } catch (...) {
+    }
 }
 
 }  // namespace orvane

@@ -48,6 +48,7 @@ int StartDownload(const std::string& folder, const std::string& url, const std::
         probe->close();
     }
     job.expectedSize = expectedSize;
+    job.productId = part.productId;
     job.bytesOnDisk = 0;
     job.publish(kPendingText);
 

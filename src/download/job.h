@@ -19,14 +19,15 @@ inline constexpr std::size_t kProgressBufferSize = 100;
 // size of the file (0 when not known). A part file already there is
 // continued (the engine checks that it is the file's beginning); one that
 // must not be, the caller has removed (clearUnresumablePart). part names the
-// file for the note the engine keeps beside a part file it begins, and holds
-// the validators kept with the part being continued; without a product id
-// no note is kept. Returns 1 when the worker runs; 0 when a download is
-// already running (nothing changed); -1 when refused (store not ready, a text
-// of 3 characters or fewer, a URL or path longer than 255 characters, a file
-// name that is not a plain name) or when the worker cannot be created; -2
-// when an existing file at the target could not be replaced (in use). Waits
-// for the previous worker before anything else.
+// file for the note the engine keeps beside a part file it begins (and the
+// product in the diagnostic log), and holds the validators kept with the
+// part being continued; without a product id no note is kept. Returns 1 when
+// the worker runs; 0 when a download is already running (nothing changed);
+// -1 when refused (store not ready, a text of 3 characters or fewer, a URL
+// or path longer than 255 characters, a file name that is not a plain name)
+// or when the worker cannot be created; -2 when an existing file at the
+// target could not be replaced (in use). Waits for the previous worker
+// before anything else.
 enum StartDownloadResult : int {
     kDownloadStarted = 1,
     kDownloadAlreadyRunning = 0,

@@ -7,7 +7,9 @@
 #include "base/display_text.h"
 #include "base/file_name.h"
 #include "download/download_state.h"
+#include "download/job.h"
 #include "download/part_file.h"
+#include "platform/diag_log.h"
 #include "platform/platform.h"
 #include "net/store_state.h"
 #include "base/text.h"
@@ -78,7 +80,8 @@ void writeDownloadRecord(const SelectedProduct& p, const std::string& filePath) 
                              recordDate(platform().clock->localTime()) + "\r\n" + "version=" +
                              lineValue(p.availableVersion) + "\r\n";
     // A record that cannot be written is simply missing; nothing is shown.
-    platform().files->writeText(recordPath(filePath), text);
+    if (!platform().files->writeText(recordPath(filePath), text))
+        logEvent(LogEvent::Failure, {{"where", "download-record"}, {"what", "the record of " + p.files + " was not written"}});
 }
 
 bool placeDownloadedFile(const SelectedProduct& product, const std::string& target, std::uint64_t storeSize) {

@@ -46,9 +46,11 @@ ExchangeRequest storeExchange(const std::string& path, std::string body, Exchang
 ExchangeRequest plainExchange(const std::string& url, std::string body, ExchangeKind kind);
 
 // Starts an exchange that the caller finishes later (or abandons); null when
-// there is no transport.
+// there is no transport. The diagnostic log gets one line for it when it is
+// finished (or given up on): its path, the form's `action` or `mode` key,
+// status, bytes, time and how it ended; nothing else of the form or reply.
 std::unique_ptr<PendingExchange> startExchange(ExchangeRequest request, Window notify = 0, int message = 0);
-// Waits for a started exchange; NotSent for a null one.
+// Waits for an exchange that startExchange started; NotSent for a null one.
 ExchangeResult finishExchange(PendingExchange* pending);
 // Starts an exchange and waits for it.
 ExchangeResult runExchange(ExchangeRequest request);

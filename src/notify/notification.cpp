@@ -7,6 +7,7 @@
 #include "net/store_state.h"
 #include "notify/notification_dialog.h"
 #include "notify/notify_state.h"
+#include "platform/diag_log.h"
 #include "platform/settings.h"
 #include "notification_dialog_ids.h"
 
@@ -78,6 +79,7 @@ int fetchNotification() {
         pending.notificationText = parts.text;
         return 1;
     } catch (const std::exception&) {
+        logEvent(LogEvent::Failure, {{"where", "notification"}, {"what", "the notification could not be read"}});
         pending.notificationText.clear();
         return 0;
     }

@@ -16,6 +16,7 @@ using Window = std::uintptr_t;
 
 struct AppMessageBoxParams;
 struct PictureRecord;
+class DiagLog;
 
 // An exchange that was started; destroying it before it ended abandons it
 // (whatever still arrives is dropped, and its buffers are wiped).
@@ -292,6 +293,7 @@ struct Platform {
     Files* files = nullptr;
     Ui* ui = nullptr;
     RangeSource* ranges = nullptr;
+    DiagLog* log = nullptr;  // the diagnostic log (platform/diag_log.h); none: nothing is logged
 };
 
 Platform& platform();

@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include "platform/diag_log.h"
 #include "platform/platform.h"
 
 namespace orvane {
@@ -7,8 +8,11 @@ namespace orvane {
 int writeSetting(const std::string& text, const std::string& name) {
     Settings* settings = platform().settings;
     if (!settings) return kSettingNoKey;
-    if (text.size() > kSettingMaxChars) return kSettingNotSet;
-    return settings->write(name, text);
+    const int result = text.size() > kSettingMaxChars ? kSettingNotSet : settings->write(name, text);
+    if (result != kSettingStored)
+        logEvent(LogEvent::Failure, {{"where", "settings"}, {"what", "the value " + name + " was not stored"},
+                                     {"code", result}});
+    return result;
 }
 
 int readSetting(const std::string& name, std::string& out) {

@@ -8,6 +8,7 @@
 #include "main_window_ids.h"
 #include "app/main_window.h"
 #include "app/store_startup.h"
+#include "platform/diag_log.h"
 #include "win32/activation.h"
 #include "win32/picture_loader.h"
 #include "win32/win32_ui.h"
@@ -148,6 +149,9 @@ INT_PTR CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
     try {
         return handleMessage(window, message, wp, lp);
     } catch (...) {
+        logEvent(LogEvent::Failure, {{"where", "main-window"},
+                                     {"what", "a command of the main window failed and was given up"},
+                                     {"code", static_cast<unsigned>(message)}});
         return TRUE;
     }
 }

@@ -15,6 +15,7 @@
 #include "win32/app_message_box.h"
 #include "win32/message_pump.h"
 #include "win32/picture_loader.h"
+#include "platform/diag_log.h"
 #include "platform/font_height.h"
 
 namespace orvane {
@@ -39,6 +40,7 @@ INT_PTR guarded(HWND dialog, Call call) {
     try {
         return call();
     } catch (...) {
+        logEvent(LogEvent::Failure, {{"where", "dialog"}, {"what", "an operation of the dialog failed; it was closed"}});
         EndDialog(dialog, kDialogFailed);
         return TRUE;
     }
@@ -319,6 +321,7 @@ int Win32Ui::messageBox(Window owner, const char* text, const char* caption, uns
     // Once the program is ending, nothing more is asked or said: the box
     // would only flash and close on the quit message.
     if (win32::quitRequested()) return -1;
+    logEvent(LogEvent::MessageBox, {{"caption", caption ? caption : "Error"}, {"text", text}});
     return AppMessageBox(hwnd(owner), text, caption, style, params);
 }
 
@@ -411,6 +414,9 @@ void Win32Ui::postQuit(int code) {
 
 void Win32Ui::loadPicture(const std::string& bytes, Window owner, PictureRecord& picture) {
     loadPictureRecord(bytes, hwnd(owner), picture);
+    if (!bytes.empty() && !picture.memoryDc)
+        logEvent(LogEvent::Failure, {{"where", "picture"}, {"what", "a picture the store sent could not be shown"},
+                                     {"code", bytes.size()}});
 }
 
 void Win32Ui::drawPicture(const PictureRecord& picture, Window w, int id) {

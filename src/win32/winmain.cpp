@@ -5,7 +5,10 @@
 
 #include "app/store_startup.h"
 #include "download/job.h"
+#include "platform/crash_notice.h"
+#include "platform/diag_log.h"
 #include "platform/window_handles.h"
+#include "win32/diagnostics.h"
 #include "win32/dpapi_protection.h"
 #include "win32/main_window_win32.h"
 #include "win32/message_pump.h"
@@ -15,7 +18,7 @@
 #include "win32/wininet_range_source.h"
 #include "win32/wininet_transport.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     using namespace orvane;
     static WinInetTransport transport;
     static RegistrySettings settings;
@@ -32,6 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     p.files = &files;
     p.ui = &ui;
     p.ranges = &ranges;
+    const std::string supportFolder = win32::startDiagnostics(files, commandLine);
 
     // The folder browser's new dialog style needs OLE.
     OleInitialize(nullptr);
@@ -39,10 +43,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     InitCommonControlsEx(&controls);
 
     windows().instance = instance;
+    if (!supportFolder.empty()) tellOfEarlierCrash(supportFolder);
     HWND window = createMainWindow();
     // Without its window the program has nothing to show and nothing that
     // could ever end the message loop.
-    if (!window) return 0;
+    if (!window) {
+        logEvent(LogEvent::Failure, {{"where", "start"}, {"what", "the main window could not be created"},
+                                     {"code", static_cast<unsigned long>(GetLastError())}});
+        win32::stopDiagnostics();
+        return 0;
+    }
     windows().mainWindow = reinterpret_cast<Window>(window);
     // With a login to check and nothing to ask first, the window is there at
     // once and the store start-up fills it; a first start asks for the login
@@ -67,6 +77,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     // which the static destructors would free under it: the process ends
     // here at once unless every download thread has finished.
     // The same holds for a store exchange that was given up on.
+    win32::stopDiagnostics();
     if (!downloadThreadsFinished() || !exchangeThreadsFinished()) ExitProcess(0);
     return 0;
 }

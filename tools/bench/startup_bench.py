@@ -3,10 +3,13 @@
 Program: from CreateProcess to its main window visible, enabled and listing its rows, with the
 demo account's login remembered and the store's notification already seen (no dialog on the way).
 Floor: floor_dialog.exe, one dialog and nothing else, from CreateProcess to its visible window.
-Both are timed inside the end-to-end driver. Each round launches both, alternating which goes
-first; the medians of the rounds and the median of the rounds' ratios are printed per store
-latency, with the store's counts per start-up (requests, TCP connections and TLS handshakes per
-listener, reset before each launch). See startup_bench.sh for the options."""
+The program is started twice per round, with its diagnostic log on (as customers run it) and off
+(the /nolog switch), so that the log's cost shows against the same run. All are timed inside the
+end-to-end driver. Each round launches the three, odd rounds in the order log on, log off, floor
+and even rounds the other way round; the medians of the rounds and the medians of the rounds'
+ratios are printed per store latency, with the store's counts per start-up (requests, TCP
+connections and TLS handshakes per listener, reset before each launch). See startup_bench.sh for
+the options."""
 
 import argparse
 
@@ -32,12 +35,13 @@ class StartupBench:
         self.title = bench.harness.MAIN_TITLE
         self.rows = 1  # the rows a start lists; learnt by the warm-up start
 
-    def program(self):
-        """One timed start of the program: (launch-time reply, the store's counts, the rows
-        listed once the start has settled)."""
+    def program(self, log=True):
+        """One timed start of the program, with its diagnostic log on or off: (launch-time reply,
+        the store's counts, the rows listed once the start has settled)."""
         b = self.bench
         b.reset_counts()
-        result = b.launch_timed(self.title, self.ids.IDC_PRODUCT_LIST, self.rows, limit_s=300)
+        result = b.launch_timed(self.title, self.ids.IDC_PRODUCT_LIST, self.rows, limit_s=300,
+                                args="" if log else "/nolog")
         counts = b.settled_counts()
         rows = b.driver.list_rows(result["hwnd"], self.ids.IDC_PRODUCT_LIST, 0)["count"]
         b.exit_program(result["hwnd"], limit_s=60)
@@ -54,6 +58,7 @@ class StartupBench:
         program's start also tells how many rows its filled list holds, which every measured
         start then waits for."""
         _, _, self.rows = self.program()
+        self.program(log=False)
         self.floor()
         print(f"warm-up done; a filled list holds {self.rows} rows", flush=True)
 
@@ -86,32 +91,38 @@ def main(argv=None):
         summary = []
         for latency in latencies:
             bench.store.control(f"/__demo/latency?ms={latency}")
-            programs, floors, windows, counts = [], [], [], []
+            programs, quiet, floors, windows, counts = [], [], [], [], []
             for run in range(1, args.runs + 1):
-                program_first = run % 2 == 1
-                if program_first:
-                    (p, c, rows), f = startup.program(), startup.floor()
-                else:
-                    f = startup.floor()
-                    p, c, rows = startup.program()
-                if rows != startup.rows:
-                    raise RuntimeError(f"the list held {rows} rows after the start, not {startup.rows}")
+                forward = run % 2 == 1
+                starts = {}
+                for what in (("on", "off", "floor") if forward else ("floor", "off", "on")):
+                    starts[what] = startup.floor() if what == "floor" else startup.program(log=what == "on")
+                (p, c, rows), (q, _, quiet_rows), f = starts["on"], starts["off"], starts["floor"]
+                for listed in (rows, quiet_rows):
+                    if listed != startup.rows:
+                        raise RuntimeError(f"the list held {listed} rows after the start, not {startup.rows}")
                 programs.append(p["filled"])
+                quiet.append(q["filled"])
                 windows.append(p["window"])
                 floors.append(f["filled"])
                 counts.append(c)
-                print(f"latency {latency:3d} ms, run {run} ({'program' if program_first else 'floor  '} first): "
+                print(f"latency {latency:3d} ms, run {run} ({'log on' if forward else 'floor '} first): "
                       f"program {p['filled']:7.1f} ms (window shown at {p['window']:7.1f})  "
-                      f"floor {f['filled']:6.1f} ms  ratio {p['filled'] / f['filled']:5.2f}", flush=True)
+                      f"log off {q['filled']:7.1f} ms  floor {f['filled']:6.1f} ms  "
+                      f"ratio {p['filled'] / f['filled']:5.2f}  on/off {p['filled'] / q['filled']:5.3f}", flush=True)
             ratio = median([p / f for p, f in zip(programs, floors)])
-            summary.append((latency, median(programs), median(windows), median(floors), ratio, counts))
+            log_ratio = median([p / q for p, q in zip(programs, quiet)])
+            summary.append((latency, median(programs), median(quiet), median(windows), median(floors), ratio,
+                            log_ratio, counts))
         bench.store.control("/__demo/latency?ms=0")
-        print(f"\nmedians of {args.runs} rounds (program: launch to filled main window, {startup.rows} rows; "
-              f"floor: launch to its visible dialog)")
-        print(f"{'latency':>8} {'program ms':>11} {'window ms':>10} {'floor ms':>9} {'program/floor':>14}")
-        for latency, program, window, floor, ratio, _ in summary:
-            print(f"{latency:>5} ms {program:>11.1f} {window:>10.1f} {floor:>9.1f} {ratio:>14.2f}")
-        print("program/floor: the median of the rounds' ratios")
+        print(f"\nmedians of {args.runs} rounds (program: launch to filled main window, {startup.rows} rows, with "
+              f"the diagnostic log on and off; floor: launch to its visible dialog)")
+        print(f"{'latency':>8} {'program ms':>11} {'log off ms':>11} {'window ms':>10} {'floor ms':>9} "
+              f"{'program/floor':>14} {'log on/off':>11}")
+        for latency, program, off, window, floor, ratio, log_ratio, _ in summary:
+            print(f"{latency:>5} ms {program:>11.1f} {off:>11.1f} {window:>10.1f} {floor:>9.1f} {ratio:>14.2f} "
+                  f"{log_ratio:>11.3f}")
+        print("program/floor and log on/off: the medians of the rounds' ratios (program and window: log on)")
         print("store traffic per start-up (counts reset before each launch):")
         for latency, *_, counts in summary:
             print(f"  latency {latency} ms: {counts_text(counts)}")

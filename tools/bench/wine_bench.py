@@ -103,11 +103,12 @@ class WineBench:
 
     # ----- launches
 
-    def launch_timed(self, title, list_id=0, min_rows=0, answer=False, program=None, limit_s=900):
-        """Launches the program (or `program`) and waits, for up to limit_s seconds, until its
-        window titled title... is enabled with list_id holding min_rows rows. Returns the driver's
-        launch-time reply; a wait past the driver's own bound goes on with another call."""
-        self.driver.launch(program=program)
+    def launch_timed(self, title, list_id=0, min_rows=0, answer=False, program=None, limit_s=900, args=""):
+        """Launches the program (or `program`, with its command-line args) and waits, for up to
+        limit_s seconds, until its window titled title... is enabled with list_id holding min_rows
+        rows. Returns the driver's launch-time reply; a wait past the driver's own bound goes on
+        with another call."""
+        self.driver.launch(args, program=program)
         deadline = time.monotonic() + limit_s
         shown = None
         while True:
