@@ -44,12 +44,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
 
     windows().instance = instance;
     if (!supportFolder.empty()) tellOfEarlierCrash(supportFolder);
-    HWND window = createMainWindow();
+    // A window that could not be made is tried once more: under load Wine
+    // has been seen to end a start here without a word.
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 2 && !window; ++attempt) {
+        if (attempt > 0) Sleep(250);
+        window = createMainWindow();
+        if (!window)
+            logEvent(LogEvent::Failure, {{"where", "start"}, {"what", "the main window could not be created"},
+                                         {"code", static_cast<unsigned long>(GetLastError())}});
+    }
     // Without its window the program has nothing to show and nothing that
     // could ever end the message loop.
     if (!window) {
-        logEvent(LogEvent::Failure, {{"where", "start"}, {"what", "the main window could not be created"},
-                                     {"code", static_cast<unsigned long>(GetLastError())}});
         win32::stopDiagnostics();
         return 0;
     }

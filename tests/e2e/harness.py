@@ -1017,7 +1017,7 @@ class WineTestCase(unittest.TestCase):
     def start_state(self):
         """What a start that showed no main window left behind, for the failure's message: whether
         the program still runs (and its exit code if not), its windows hidden ones included, the
-        store's last requests and the end of the program's Wine log."""
+        store's last requests, the end of its diagnostic log and the end of its Wine log."""
         parts = []
         try:
             running = self.driver.call("running")
@@ -1031,6 +1031,8 @@ class WineTestCase(unittest.TestCase):
                 f"{r['time'][11:23]} {r['listener']} {r['path']}" for r in self.store.log()[-8:]))
         except Exception as e:  # the store may be the trouble
             parts.append(f"store log: {e}")
+        for log in self.prefix.path.glob("drive_c/users/*/AppData/Local/OrvanePurchase/Logs/OrvanePurchase.log"):
+            parts.append("end of its diagnostic log:\n" + log.read_bytes()[-1500:].decode("cp1252", "replace"))
         self.driver.log_file.flush()
         if self.driver.log_path.exists():
             tail = self.driver.log_path.read_bytes()[-1500:].decode("utf-8", "replace")
