@@ -46,8 +46,7 @@ std::string listCell(const ListRow& row, int column) {
 
 ProductListModel buildProductList(const std::string& requested) {
     const std::vector<ProductEntry>& products = catalog().products;
-    const OwnershipIndex owned;
-    auto ownership = [&owned](const ProductEntry& entry) { return owned.lookup(entry.productId()); };
+    auto ownedAnswer = [](const ProductEntry& entry) { return ownership(entry.field(0)); };
     ProductListModel model;
     model.rows.reserve(products.size());
     std::unordered_set<std::string> offered;
@@ -61,14 +60,14 @@ ProductListModel buildProductList(const std::string& requested) {
 
     for (std::size_t i = 0; i < products.size(); ++i) {
         const ProductEntry& entry = products[i];
-        if (entry.hidden() != "No" || ownership(entry) != kOwned || entry.price() == "free") continue;
+        if (entry.hidden() != "No" || ownedAnswer(entry) != kOwned || entry.price() == "free") continue;
         place(model, offered, filter, static_cast<int>(i), true, firstCategory(entry.categories()), "Library");
     }
     if (!libraryOnly) {
         for (std::size_t i = 0; i < products.size(); ++i) {
             const ProductEntry& entry = products[i];
             if (entry.hidden() != "No") continue;
-            const Ownership owned = ownership(entry);
+            const Ownership owned = ownedAnswer(entry);
             if (owned == kOwned) continue;
             std::string price;
             if (entry.price() == "beta") {
