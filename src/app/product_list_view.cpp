@@ -21,12 +21,16 @@ void fillProductList(const std::string& filter) {
     // detail panel (and fetch a picture); the fill refreshes it once instead.
     view.fillingList = true;
     ui.listClear(w, IDC_PRODUCT_LIST);
-    view.rows.rows = std::move(model.rows);
-    view.rows.rows.shrink_to_fit();  // the model reserved a row for every product
-    ui.listShowRows(w, IDC_PRODUCT_LIST, static_cast<int>(view.rows.rows.size()), view.rows);
-    for (const std::string& category : model.categories) {
-        if (view.categoriesShown.insert(category).second) ui.comboAdd(w, IDC_CATEGORY_BOX, category);
-    }
+    // The categories the box does not hold yet go in at the end, all in one
+    // call: a catalogue may bring thousands.
+    std::vector<std::string_view> added;
+    for (std::size_t i = 0; i < model.categories.size(); ++i)
+        if (view.categoriesShown.insert(model.categories[i])) added.push_back(model.categories[i]);
+    ui.comboAddAll(w, IDC_CATEGORY_BOX, added);
+    model.categories.clear();
+    view.rows.list = std::move(model);
+    view.rows.list.rows.shrink_to_fit();  // the model reserved a row for every product
+    ui.listShowRows(w, IDC_PRODUCT_LIST, static_cast<int>(view.rows.list.rows.size()), view.rows);
     // selectedIndex is left to the panel's refresh below, which sets it to the
     // product of the row it shows: coupons and Add to Cart act on that index.
     // A fill that lists no row leaves the panel, and so the index, as it was.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/exchange.h"
@@ -201,6 +202,9 @@ public:
     // Drop-down combo boxes.
     virtual void comboClear(Window w, int id) = 0;
     virtual void comboAdd(Window w, int id, const std::string& text) = 0;
+    // Adds the texts at the end, in order, as one change of the box (it is
+    // not redrawn for each): for thousands of entries. Nothing for none.
+    virtual void comboAddAll(Window w, int id, const std::vector<std::string_view>& texts) = 0;
     virtual int comboCount(Window w, int id) = 0;
     virtual std::string comboItem(Window w, int id, int index) = 0;
     virtual void comboSelect(Window w, int id, int index) = 0;

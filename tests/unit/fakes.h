@@ -204,6 +204,9 @@ public:
 
     void comboClear(Window w, int id) override;
     void comboAdd(Window w, int id, const std::string& text) override { at(w, id).items.push_back(text); }
+    void comboAddAll(Window w, int id, const std::vector<std::string_view>& texts) override {
+        for (std::string_view text : texts) at(w, id).items.emplace_back(text);
+    }
     int comboCount(Window w, int id) override { return static_cast<int>(at(w, id).items.size()); }
     std::string comboItem(Window w, int id, int index) override;
     void comboSelect(Window w, int id, int index) override;

@@ -33,17 +33,17 @@ TEST_F(ProductListModelTest, RowsLeadToTheirOwnProducts) {
 
     const ProductListModel all = buildProductList("");
     ASSERT_EQ(all.rows.size(), 3u);
-    EXPECT_EQ(listCell(all.rows[0], 0), "* Pixel Studio");
+    EXPECT_EQ(listCell(all, all.rows[0], 0), "* Pixel Studio");
     EXPECT_EQ(all.rows[0].product, 1) << "the owned row is the owned product";
-    EXPECT_EQ(listCell(all.rows[1], 0), "Pixel Studio");
+    EXPECT_EQ(listCell(all, all.rows[1], 0), "Pixel Studio");
     EXPECT_EQ(all.rows[1].product, 0);
     EXPECT_EQ(all.rows[2].product, 2);
-    EXPECT_EQ(all.categories, (std::vector<std::string>{"Graphics", "Art", "Tools"}));
+    EXPECT_EQ(all.categories.views(), (std::vector<std::string_view>{"Graphics", "Art", "Tools"}));
 
     const ProductListModel art = buildProductList("Art");
     ASSERT_EQ(art.rows.size(), 1u);
     EXPECT_EQ(art.rows[0].product, 0);
-    EXPECT_EQ(art.categories, all.categories) << "filtered-out products still offer their category";
+    EXPECT_EQ(art.categories.views(), all.categories.views()) << "filtered-out products still offer their category";
 
     const ProductListModel library = buildProductList("My Library");
     ASSERT_EQ(library.rows.size(), 1u);
@@ -60,9 +60,9 @@ TEST_F(ProductListModelTest, APriceThatIsNoNumberIsNotForSale) {
     catalog().products.back().setSalePrice("half");
     const ProductListModel model = buildProductList("");
     ASSERT_EQ(model.rows.size(), 2u);
-    EXPECT_EQ(listCell(model.rows[0], 0), "Fine");
-    EXPECT_EQ(model.rows[0].price, "$1499.99");
-    EXPECT_EQ(model.rows[1].price, "$10.00");
+    EXPECT_EQ(listCell(model, model.rows[0], 0), "Fine");
+    EXPECT_EQ(listCell(model, model.rows[0], 2), "$1499.99");
+    EXPECT_EQ(listCell(model, model.rows[1], 2), "$10.00");
 }
 
 // The list asks for its cells whenever it paints: names and categories are
@@ -79,17 +79,17 @@ TEST_F(ProductListModelTest, CellsAreCutToTheirColumnsAndKeepThePriceOfTheFill) 
 
     const ProductListModel model = buildProductList("");
     ASSERT_EQ(model.rows.size(), 2u);
-    EXPECT_EQ(listCell(model.rows[0], 0), "* " + std::string(100, 'n')) << "a name is kept to 100 characters";
-    EXPECT_EQ(listCell(model.rows[0], 1), std::string(49, 'c'));
-    EXPECT_EQ(listCell(model.rows[0], 2), "Library");
-    EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
+    EXPECT_EQ(listCell(model, model.rows[0], 0), "* " + std::string(100, 'n')) << "a name is kept to 100 characters";
+    EXPECT_EQ(listCell(model, model.rows[0], 1), std::string(49, 'c'));
+    EXPECT_EQ(listCell(model, model.rows[0], 2), "Library");
+    EXPECT_EQ(listCell(model, model.rows[1], 2), "$15.00");
 
     catalog().products[1].setPrice("5.00");
     catalog().products[1].setSalePrice("");
-    EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
+    EXPECT_EQ(listCell(model, model.rows[1], 2), "$15.00");
 
     catalog().products.pop_back();
-    for (int column = 0; column < 3; ++column) EXPECT_EQ(listCell(model.rows[1], column), "") << column;
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(listCell(model, model.rows[1], column), "") << column;
 }
 
 }  // namespace
