@@ -43,7 +43,7 @@ int fetchCatalogue() {
         // a large catalogue is held once, as its records, in the reply itself
         // (taken over from the request, not copied).
         catalog().catalogue.reserve(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '\x02')));
-        const auto kept = std::make_shared<const std::string>(trimmedToSize(std::move(request.reply)));
+        const SharedText kept(trimmedToSize(std::move(request.reply)));
         for (std::size_t next = kept->find('\x02'); next != std::string::npos;) {
             const std::size_t begin = next + 1;
             next = kept->find('\x02', begin);
