@@ -22,12 +22,16 @@ void fillProductList(const std::string& filter) {
     view.fillingList = true;
     ui.listClear(w, IDC_PRODUCT_LIST);
     // The categories the box does not hold yet go in at the end, all in one
-    // call: a catalogue may bring thousands.
-    std::vector<std::string_view> added;
-    for (std::size_t i = 0; i < model.categories.size(); ++i)
-        if (view.categoriesShown.insert(model.categories[i])) added.push_back(model.categories[i]);
-    ui.comboAddAll(w, IDC_CATEGORY_BOX, added);
-    model.categories.clear();
+    // call: a catalogue may bring thousands. The box holds what the set
+    // beside it holds, in the same order.
+    const std::size_t held = view.categoriesShown.size();
+    for (std::int32_t product : model.offered)
+        view.categoriesShown.insert(firstCategory(c.products[static_cast<std::size_t>(product)].field(6)));
+    // What the set grew into and does not use goes back before the box takes
+    // its copies (which then reuse it).
+    if (view.categoriesShown.size() != held) view.categoriesShown.shrinkToFit();
+    ui.comboAddAll(w, IDC_CATEGORY_BOX, view.categoriesShown, held);
+    std::vector<std::int32_t>().swap(model.offered);
     view.rows.list = std::move(model);
     view.rows.list.rows.shrink_to_fit();  // the model reserved a row for every product
     ui.listShowRows(w, IDC_PRODUCT_LIST, static_cast<int>(view.rows.list.rows.size()), view.rows);

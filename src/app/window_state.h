@@ -15,7 +15,7 @@ namespace orvane {
 
 // The product list's rows, as its control asks for their cells.
 struct ProductRows : ListCells {
-    ProductListModel list;  // its categories are handed to the box and not kept here
+    ProductListModel list;  // the products it offered the category box are not kept
     std::string cell(int row, int column) const override {
         return row >= 0 && row < static_cast<int>(list.rows.size())
                    ? listCell(list, list.rows[static_cast<std::size_t>(row)], column)

@@ -15,8 +15,8 @@ constexpr std::size_t kFirstSlots = 16;  // a power of two, as every size of the
 std::size_t TextSet::slotOf(std::string_view text) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = std::hash<std::string_view>{}(text) & mask;
-    // Linear probing: the table is never more than half full, so an empty
-    // slot always ends the search.
+    // Linear probing: the table is never more than three quarters full, so
+    // an empty slot always ends the search.
     while (slots_[slot] != 0 && (*this)[slots_[slot] - 1] != text) slot = (slot + 1) & mask;
     return slot;
 }
@@ -30,7 +30,7 @@ void TextSet::grow() {
 }
 
 std::size_t TextSet::add(std::string_view text) {
-    if ((size() + 1) * 2 > slots_.size()) grow();
+    if ((size() + 1) * 4 > slots_.size() * 3) grow();
     const std::size_t slot = slotOf(text);
     if (slots_[slot] != 0) return slots_[slot] - 1;
     // Positions and ends are 32-bit: beyond that the set takes no more.
@@ -56,6 +56,11 @@ std::vector<std::string_view> TextSet::views() const {
     all.reserve(size());
     for (std::size_t i = 0; i < size(); ++i) all.push_back((*this)[i]);
     return all;
+}
+
+void TextSet::shrinkToFit() {
+    texts_.shrink_to_fit();
+    ends_.shrink_to_fit();
 }
 
 void TextSet::clear() {

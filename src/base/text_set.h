@@ -1,8 +1,8 @@
 // A set of texts that remembers the order in which they came, held compactly:
 // the texts one after another in one buffer, found again through an
 // open-addressed table of their positions. Ten thousand short texts (a
-// category box's entries) cost their bytes and 12 more each, where a set of
-// strings costs some 80 bytes each.
+// category box's entries) cost their bytes and 8 to 14 more each, where a set
+// of strings costs some 80 bytes each.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,8 @@ public:
     }
     std::vector<std::string_view> views() const;
     void clear();
+    // Gives back the room kept for more texts (the table stays as it is).
+    void shrinkToFit();
 
 private:
     std::size_t slotOf(std::string_view text) const;  // its slot, or the empty one where it would go

@@ -17,15 +17,14 @@ constexpr std::size_t kPriceColumn = 19;
 std::string_view cutView(std::string_view text, std::size_t capacity) { return text.substr(0, capacity); }
 
 // Appends the row when the filter lets it through, and offers its category
-// either way. The category is a view into the product's text, which the
-// build does not change.
+// either way.
 void place(ProductListModel& model, const std::string& filter, int product, bool owned, std::string_view category,
            std::string_view price) {
     if (filter.empty() || filter == category) {
         const auto position = static_cast<std::uint32_t>(model.prices.add(cutView(price, kPriceColumn)));
         model.rows.push_back({product, position, owned});
     }
-    model.categories.insert(category);
+    model.offered.push_back(product);
 }
 
 }  // namespace
@@ -53,6 +52,7 @@ ProductListModel buildProductList(const std::string& requested) {
     auto ownedAnswer = [](const ProductEntry& entry) { return ownership(entry.field(0)); };
     ProductListModel model;
     model.rows.reserve(products.size());
+    model.offered.reserve(products.size());
     std::string filter = requested;
     bool libraryOnly = false;
     if (filter == "All Categories") filter.clear();

@@ -25,9 +25,11 @@ struct ListRow {
 struct ProductListModel {
     std::vector<ListRow> rows;
     TextSet prices;  // the price column's texts, each once
-    // The first category of every product that passed the listing rules,
-    // filtered out or not, each once, in the order first met.
-    TextSet categories;
+    // Every product that passed the listing rules, filtered out or not, in
+    // the order met: the category box is offered its first category (and
+    // takes each category once). Products, not texts: a catalogue may bring
+    // as many categories as products.
+    std::vector<std::int32_t> offered;
 };
 
 // The rows for a category filter ("All Categories", "My Library" or a

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "base/text_set.h"
 #include "platform/exchange.h"
 
 namespace orvane {
@@ -202,9 +202,10 @@ public:
     // Drop-down combo boxes.
     virtual void comboClear(Window w, int id) = 0;
     virtual void comboAdd(Window w, int id, const std::string& text) = 0;
-    // Adds the texts at the end, in order, as one change of the box (it is
-    // not redrawn for each): for thousands of entries. Nothing for none.
-    virtual void comboAddAll(Window w, int id, const std::vector<std::string_view>& texts) = 0;
+    // Adds texts[from], texts[from + 1]... at the end, in order, as one
+    // change of the box (it is not redrawn for each): for thousands of
+    // entries. Nothing when there are none from there.
+    virtual void comboAddAll(Window w, int id, const TextSet& texts, std::size_t from) = 0;
     virtual int comboCount(Window w, int id) = 0;
     virtual std::string comboItem(Window w, int id, int index) = 0;
     virtual void comboSelect(Window w, int id, int index) = 0;

@@ -203,8 +203,8 @@ void Win32Ui::comboClear(Window w, int id) { send(w, id, CB_RESETCONTENT); }
 void Win32Ui::comboAdd(Window w, int id, const std::string& text) {
     send(w, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
-void Win32Ui::comboAddAll(Window w, int id, const std::vector<std::string_view>& texts) {
-    if (texts.empty()) return;
+void Win32Ui::comboAddAll(Window w, int id, const TextSet& texts, std::size_t from) {
+    if (from >= texts.size()) return;
     // Measured under Wine 8 with 10,000 entries: one SendDlgItemMessage per
     // entry takes 110-490 ms (each looks the box up among the window's
     // children again), messages to the box itself 40-55 ms, and with the
@@ -213,12 +213,12 @@ void Win32Ui::comboAddAll(Window w, int id, const std::vector<std::string_view>&
     HWND box = item(w, id);
     if (!box) return;
     std::size_t bytes = 0;
-    for (std::string_view text : texts) bytes += (text.size() + 1) * sizeof(wchar_t);
-    SendMessageA(box, CB_INITSTORAGE, texts.size(), static_cast<LPARAM>(bytes));
+    for (std::size_t i = from; i < texts.size(); ++i) bytes += (texts[i].size() + 1) * sizeof(wchar_t);
+    SendMessageA(box, CB_INITSTORAGE, texts.size() - from, static_cast<LPARAM>(bytes));
     SendMessageA(box, WM_SETREDRAW, FALSE, 0);
     std::string text;  // each entry as a C string
-    for (std::string_view entry : texts) {
-        text.assign(entry);
+    for (std::size_t i = from; i < texts.size(); ++i) {
+        text.assign(texts[i]);
         SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageA(box, WM_SETREDRAW, TRUE, 0);

@@ -10,6 +10,15 @@ namespace {
 
 class ProductListModelTest : public AgentTest {
 protected:
+    // The categories the model offers the box, each once, in the order first met.
+    static std::vector<std::string> offeredCategories(const ProductListModel& model) {
+        TextSet categories;
+        for (std::int32_t product : model.offered)
+            categories.insert(firstCategory(catalog().products[static_cast<std::size_t>(product)].field(6)));
+        const std::vector<std::string_view> views = categories.views();
+        return std::vector<std::string>(views.begin(), views.end());
+    }
+
     static void add(const std::string& id, const std::string& name, const std::string& price,
                     const std::string& categories = "Games") {
         ProductRecord r;
@@ -38,12 +47,12 @@ TEST_F(ProductListModelTest, RowsLeadToTheirOwnProducts) {
     EXPECT_EQ(listCell(all, all.rows[1], 0), "Pixel Studio");
     EXPECT_EQ(all.rows[1].product, 0);
     EXPECT_EQ(all.rows[2].product, 2);
-    EXPECT_EQ(all.categories.views(), (std::vector<std::string_view>{"Graphics", "Art", "Tools"}));
+    EXPECT_EQ(offeredCategories(all), (std::vector<std::string>{"Graphics", "Art", "Tools"}));
 
     const ProductListModel art = buildProductList("Art");
     ASSERT_EQ(art.rows.size(), 1u);
     EXPECT_EQ(art.rows[0].product, 0);
-    EXPECT_EQ(art.categories.views(), all.categories.views()) << "filtered-out products still offer their category";
+    EXPECT_EQ(offeredCategories(art), offeredCategories(all)) << "filtered-out products still offer their category";
 
     const ProductListModel library = buildProductList("My Library");
     ASSERT_EQ(library.rows.size(), 1u);

@@ -41,6 +41,12 @@ TEST(TextSet, FindsEveryOneOfManyTexts) {
     }
     EXPECT_EQ(set.size(), 20000u);
     EXPECT_FALSE(set.contains("Category 20000"));
+    // Room given back, every text is still where it was, and more can come.
+    set.shrinkToFit();
+    EXPECT_EQ(set[19999], "Category 19999");
+    EXPECT_EQ(set.add("Category 7"), 7u);
+    EXPECT_TRUE(set.insert("Category 20000"));
+    EXPECT_EQ(set[20000], "Category 20000");
 }
 
 }  // namespace

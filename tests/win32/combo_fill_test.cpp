@@ -52,10 +52,12 @@ WTEST(ten_thousand_entries_arrive_in_order_after_those_there) {
     const Window w = reinterpret_cast<Window>(dialog);
     std::vector<std::string> texts;
     for (int i = 1; i <= 10000; ++i) texts.push_back("Category " + std::to_string(i));
-    // Texts that a sorted or deduplicating box would move or drop stay where they are.
-    texts.insert(texts.begin() + 5, {"", "Aardvark", "Category 1", "category 1"});
-    const std::vector<std::string_view> views(texts.begin(), texts.end());
-    g_ui.comboAddAll(w, kBox, views);
+    // Texts that a sorted box would move or a case-blind one drop stay where they are.
+    texts.insert(texts.begin() + 5, {"", "Aardvark", "category 1", "------ "});
+    TextSet set;
+    for (const char* fixed : {"All Categories", "My Library", "------"}) set.insert(fixed);
+    for (const std::string& text : texts) set.insert(text);
+    g_ui.comboAddAll(w, kBox, set, 3);
     pump();
 
     CHECK_EQ(static_cast<int>(SendDlgItemMessageA(dialog, kBox, CB_GETCOUNT, 0, 0)), 3 + static_cast<int>(texts.size()));
@@ -78,7 +80,7 @@ WTEST(ten_thousand_entries_arrive_in_order_after_those_there) {
     CHECK_EQ(scroll.nMax, 3 + static_cast<int>(texts.size()) - 1);
     g_ui.comboAdd(w, kBox, "Last");
     CHECK_EQ(entry(dialog, 3 + static_cast<int>(texts.size())), std::string("Last"));
-    g_ui.comboAddAll(w, kBox, {});
+    g_ui.comboAddAll(w, kBox, set, set.size());
     CHECK_EQ(static_cast<int>(SendDlgItemMessageA(dialog, kBox, CB_GETCOUNT, 0, 0)), 4 + static_cast<int>(texts.size()));
     DestroyWindow(dialog);
 }
