@@ -222,11 +222,21 @@ class App:
         self.link_free_at = 0.0  # when the capped link has sent what was given to it so far
         self.gzip_cache = []  # [(body, compressed)], most recent last
         self.counts = self._zero_counts()
+        self.sent = {}  # listener -> bytes of replies written, since the last reset of the counts
         self.count_epoch = 0  # advanced by each reset of the counts
 
     @staticmethod
     def _zero_counts():
         return {name: {"connections": 0, "handshakes": 0, "requests": 0} for name in LISTENERS}
+
+    def count_sent(self, listener, size):
+        """Bytes of replies (head and body as sent) that a store listener wrote."""
+        with self.lock:
+            self.sent[listener] = self.sent.get(listener, 0) + size
+
+    def sent_snapshot(self):
+        with self.lock:
+            return {name: self.sent.get(name, 0) for name in STALL_LISTENERS}
 
     def count(self, listener, what):
         """Counts one; returns the epoch it was counted in."""
@@ -247,6 +257,7 @@ class App:
     def reset_counts(self):
         with self.lock:
             self.counts = self._zero_counts()
+            self.sent = {}
             self.count_epoch += 1
             self.purchase_requests = {}
 
@@ -591,10 +602,17 @@ class Handler(BaseHTTPRequestHandler):
         self.send_connection_header(close)
         self.end_headers()
 
+    def flush_headers(self):
+        if self.on_store_listener() and getattr(self, "_headers_buffer", None):
+            self.server.app.count_sent(self.server.listener, sum(len(part) for part in self._headers_buffer))
+        super().flush_headers()
+
     def send_body(self, data: bytes):
         """Writes body bytes; a store listener's go out no faster than the bandwidth cap, in
         pieces that share the one capped link with the other connections."""
         app = self.server.app
+        if self.on_store_listener():
+            app.count_sent(self.server.listener, len(data))
         view = memoryview(data)
         while view:
             slot = app.link_slot(len(view)) if self.on_store_listener() else None
@@ -849,6 +867,8 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_json({"log": "empty"})
             if path == "/__demo/counts":
                 return self.send_json(app.counts_snapshot())
+            if path == "/__demo/sent":
+                return self.send_json(app.sent_snapshot())
             if path == "/__demo/latency":
                 app.set_latency(int(params.get("ms", "")))
                 return self.send_json({"latencyMs": round(app.latency * 1000)})

@@ -1550,6 +1550,33 @@ class CompressionTest(StoreTestCase):
         self.assertEqual(gzip.decompress(sent), request("plain", "GET", "/orvaneterms.asp")[2])
 
 
+class SentBytesTest(StoreTestCase):
+    def test_the_bytes_of_replies_as_sent_are_counted_per_store_listener(self):
+        control("/__demo/store?catalog=big&n=300")
+        body = catalogue_body().encode()
+        received = {}
+        for accept in (b"", b"Accept-Encoding: gzip\r\n"):
+            request("plain", "POST", "/__demo/reset-log")
+            sock = connect(self, "plain", timeout=5)
+            sock.sendall(b"POST /orvanepurchase1.asp HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n%s"
+                         b"Content-Length: %d\r\n\r\n%s" % (accept, len(body), body))
+            got = b""
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                got += chunk
+            received[accept] = len(got)
+            # Head and body, exactly what the client received; the controls are not counted.
+            for _ in range(2):
+                self.assertEqual(control("/__demo/sent")[1], {"store-https": 0, "plain": len(got)})
+        self.assertLess(received[b"Accept-Encoding: gzip\r\n"] * 5, received[b""])
+        terms = request("store-https", "POST", "/orvaneterms.asp")[2]
+        self.assertGreater(control("/__demo/sent")[1]["store-https"], len(terms))
+        request("plain", "POST", "/__demo/reset-log")
+        self.assertEqual(control("/__demo/sent")[1], {"store-https": 0, "plain": 0})
+
+
 class BandwidthTest(StoreTestCase):
     BODY = catalogue_body().encode()
 
