@@ -1,5 +1,6 @@
 #include "account/purchases.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "account/remembered_login.h"
@@ -46,22 +47,19 @@ int askForPurchases() {
             return kPurchasesUnreachable;
         }
         session().purchases.clear();
-        std::vector<std::string> rows = splitFields(reply, '|');
-        if (startsWith(rows[0], "success")) {
+        const std::string header = reply.substr(0, reply.find('|'));
+        if (startsWith(header, "success")) {
             // Logged in means named: a reply that greets nobody logs nobody
             // in, and then nothing is owned either.
-            if (!wellFormedHeader(rows[0])) return kPurchasesOtherReply;
+            if (!wellFormedHeader(header)) return kPurchasesOtherReply;
+            // The records are held as places in the reply, which is kept.
+            // A row too short to hold a product id, a name and a file field
+            // cannot be an ownership record; keeping it would only make an
+            // empty product id look purchased.
+            session().purchases = PurchaseList::fromReply(std::move(reply));
             session().loggedIn = true;
             upgradeRememberedLogin();
-            takeAccountFields(rows[0]);
-            for (std::size_t i = 1; i < rows.size(); ++i) {
-                // A row too short to hold a product id, a name and a file field
-                // cannot be an ownership record; keeping it would only make
-                // an empty product id look purchased.
-                std::string record = rows[i].empty() ? std::string() : rows[i].substr(1);
-                if (splitFields(record, '*').size() < 3) continue;
-                session().purchases.push_back(record);
-            }
+            takeAccountFields(header);
             return static_cast<int>(session().purchases.size());
         }
         if (startsWith(reply, "Error:1")) {
@@ -99,12 +97,26 @@ const char* loginResult(int result) {
     }
 }
 
+// Whether the product is owned: a record of it with a file field (a row of
+// fewer fields cannot say) that is not exactly "VOUCHER"; the first such
+// record goes to `record` when asked for.
+Ownership ownershipOf(std::string_view productId, std::string_view* record) {
+    if (!session().loggedIn) return kNobodyLoggedIn;
+    if (productId.empty()) return kNoProductId;
+    const PurchaseList& list = session().purchases;
+    for (std::uint32_t i : list.recordsOf(productId)) {
+        const std::string_view candidate = list[i];
+        if (std::count(candidate.begin(), candidate.end(), '*') < 2) continue;
+        if (purchaseRecordField(candidate, 2) == "VOUCHER") continue;
+        if (record) *record = candidate;
+        return kOwned;
+    }
+    return kNotOwned;
+}
+
 }  // namespace
 
-std::string purchaseField(const std::string& record, int index) {
-    std::vector<std::string> f = splitFields(record, '*');
-    return index >= 0 && index < static_cast<int>(f.size()) ? f[index] : std::string();
-}
+std::string purchaseField(std::string_view record, int index) { return std::string(purchaseRecordField(record, index)); }
 
 int fetchPurchases() {
     if (!store().storeReady) return kPurchasesStoreNotReady;
@@ -118,33 +130,13 @@ int fetchPurchases() {
     return result;
 }
 
-OwnershipIndex::OwnershipIndex() : loggedIn_(session().loggedIn) {
-    if (!loggedIn_) return;
-    for (const std::string& record : session().purchases) {
-        std::vector<std::string> f = splitFields(record, '*');
-        if (f.size() >= 3 && f[2] != "VOUCHER") owned_.insert(toLower(f[0]));
-    }
-}
-
-Ownership OwnershipIndex::lookup(const std::string& productId) const {
-    if (!loggedIn_) return kNobodyLoggedIn;
-    if (productId.empty()) return kNoProductId;
-    return owned_.count(toLower(productId)) ? kOwned : kNotOwned;
-}
+Ownership ownership(std::string_view productId) { return ownershipOf(productId, nullptr); }
 
 Ownership lookupPurchase(const std::string& productId, std::string& out) {
-    if (!session().loggedIn) return kNobodyLoggedIn;
-    if (productId.empty()) return kNoProductId;
-    const std::string wanted = toLower(productId);
-    for (const std::string& record : session().purchases) {
-        std::vector<std::string> f = splitFields(record, '*');
-        if (f.size() < 3) continue;
-        if (toLower(f[0]) == wanted && f[2] != "VOUCHER") {
-            out = record;
-            return kOwned;
-        }
-    }
-    return kNotOwned;
+    std::string_view record;
+    const Ownership answer = ownershipOf(productId, &record);
+    if (answer == kOwned) out = record;
+    return answer;
 }
 
 }  // namespace orvane

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
+#include <string_view>
 
 namespace orvane {
 
@@ -29,19 +29,11 @@ enum Ownership : int {
 
 Ownership lookupPurchase(const std::string& productId, std::string& out);
 
-// The same answer for many products at once: built once from the purchases,
-// then each lookup costs no scan (a list fill asks for every product twice).
-class OwnershipIndex {
-public:
-    OwnershipIndex();
-    Ownership lookup(const std::string& productId) const;
-
-private:
-    bool loggedIn_;
-    std::unordered_set<std::string> owned_;  // lower-cased ids of records that make their owner
-};
+// The same answer without the record: for a list fill, which asks for every
+// product twice.
+Ownership ownership(std::string_view productId);
 
 // Field i of a purchase record ("*"-separated), empty when it has fewer fields.
-std::string purchaseField(const std::string& record, int index);
+std::string purchaseField(std::string_view record, int index);
 
 }  // namespace orvane

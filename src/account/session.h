@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "account/purchase_list.h"
+
 namespace orvane {
 
 inline constexpr std::size_t kWelcomeNameChars = 149;
@@ -21,7 +23,7 @@ struct SessionState {
     int accountVerified = 0;
     int loginDialogOpen = 0;      // 1 while the login flow's dialog is on screen
     bool welcomeShown = false;
-    std::vector<std::string> purchases;  // one "*"-separated record each
+    PurchaseList purchases;       // one "*"-separated record each, in reply order
 };
 
 SessionState& session();

@@ -21,12 +21,20 @@ void fillProductList(const std::string& filter) {
     // detail panel (and fetch a picture); the fill refreshes it once instead.
     view.fillingList = true;
     ui.listClear(w, IDC_PRODUCT_LIST);
-    view.rows.rows = std::move(model.rows);
-    view.rows.rows.shrink_to_fit();  // the model reserved a row for every product
-    ui.listShowRows(w, IDC_PRODUCT_LIST, static_cast<int>(view.rows.rows.size()), view.rows);
-    for (const std::string& category : model.categories) {
-        if (view.categoriesShown.insert(category).second) ui.comboAdd(w, IDC_CATEGORY_BOX, category);
-    }
+    // The categories the box does not hold yet go in at the end, all in one
+    // call: a catalogue may bring thousands. The box holds what the set
+    // beside it holds, in the same order.
+    const std::size_t held = view.categoriesShown.size();
+    for (std::int32_t product : model.offered)
+        view.categoriesShown.insert(firstCategory(c.products[static_cast<std::size_t>(product)].field(6)));
+    // What the set grew into and does not use goes back before the box takes
+    // its copies (which then reuse it).
+    if (view.categoriesShown.size() != held) view.categoriesShown.shrinkToFit();
+    ui.comboAddAll(w, IDC_CATEGORY_BOX, view.categoriesShown, held);
+    std::vector<std::int32_t>().swap(model.offered);
+    view.rows.list = std::move(model);
+    view.rows.list.rows.shrink_to_fit();  // the model reserved a row for every product
+    ui.listShowRows(w, IDC_PRODUCT_LIST, static_cast<int>(view.rows.list.rows.size()), view.rows);
     // selectedIndex is left to the panel's refresh below, which sets it to the
     // product of the row it shows: coupons and Add to Cart act on that index.
     // A fill that lists no row leaves the panel, and so the index, as it was.

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/panel_mode.h"
+#include "base/text_set.h"
 #include "catalog/product_list.h"
 #include "platform/platform.h"
 #include "platform/picture.h"
@@ -15,14 +15,16 @@ namespace orvane {
 
 // The product list's rows, as its control asks for their cells.
 struct ProductRows : ListCells {
-    std::vector<ListRow> rows;
+    ProductListModel list;  // the products it offered the category box are not kept
     std::string cell(int row, int column) const override {
-        return row >= 0 && row < static_cast<int>(rows.size()) ? listCell(rows[static_cast<std::size_t>(row)], column)
-                                                                : std::string();
+        return row >= 0 && row < static_cast<int>(list.rows.size())
+                   ? listCell(list, list.rows[static_cast<std::size_t>(row)], column)
+                   : std::string();
     }
     // The product of a row (index into the products); -1 for none.
     int product(int row) const {
-        return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)].product : -1;
+        return row >= 0 && row < static_cast<int>(list.rows.size()) ? list.rows[static_cast<std::size_t>(row)].product
+                                                                     : -1;
     }
 };
 
@@ -46,7 +48,7 @@ struct WindowState {
     ProductRows rows;
     // The category box's entries, kept beside it so that a fill asks no
     // control whether a category is there yet.
-    std::set<std::string> categoriesShown;
+    TextSet categoriesShown;
     PictureRecord logoPicture;
     PictureRecord productPicture;
     // The pictures on their way: the selected product's (the latest selection

@@ -112,6 +112,11 @@ std::string toLower(std::string text) {
     return text;
 }
 
+std::string trimmedToSize(std::string text) {
+    if (text.capacity() - text.size() > text.size() / 16) return std::string(text);
+    return text;
+}
+
 std::string crlfLineBreaks(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);

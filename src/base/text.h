@@ -49,6 +49,11 @@ bool startsWith(const std::string& text, const std::string& prefix);
 void wipe(std::string& text);
 std::string toLower(std::string text);
 
+// The text as it is to be kept for long, without room it does not use: a
+// text read into a buffer that grew as it came (up to twice its size) is
+// copied into one of its own size; one with little room to spare is moved.
+std::string trimmedToSize(std::string text);
+
 // Every line break as CR LF, the only break a multi-line edit shows: a bare
 // LF and a bare CR each become CR LF, a CR LF stays one break.
 std::string crlfLineBreaks(const std::string& text);

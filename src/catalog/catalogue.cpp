@@ -46,9 +46,10 @@ int fetchCatalogue(bool waitForIt) {
         // nineteen fields keeps the ones it has; the rest stay empty. A row
         // without a product id (the empty row after a trailing separator, or a
         // reply of separators only) is no product. The rows are read in place:
-        // a large catalogue is held once, as its records.
+        // a large catalogue is held once, as its records, in the reply itself
+        // (taken over from the request, not copied).
         catalog().catalogue.reserve(static_cast<std::size_t>(std::count(reply.begin(), reply.end(), '\x02')));
-        const auto kept = std::make_shared<const std::string>(std::move(reply));
+        const SharedText kept(trimmedToSize(std::move(reply)));
         for (std::size_t next = kept->find('\x02'); next != std::string::npos;) {
             const std::size_t begin = next + 1;
             next = kept->find('\x02', begin);

@@ -1,7 +1,5 @@
 #include "catalog/product_list.h"
 
-#include <unordered_set>
-
 #include "account/purchases.h"
 #include "base/money.h"
 #include "base/text.h"
@@ -16,19 +14,24 @@ constexpr std::size_t kNameColumn = 159;
 constexpr std::size_t kCategoryColumn = 49;
 constexpr std::size_t kPriceColumn = 19;
 
+std::string_view cutView(std::string_view text, std::size_t capacity) { return text.substr(0, capacity); }
+
 // Appends the row when the filter lets it through, and offers its category
 // either way.
-void place(ProductListModel& model, std::unordered_set<std::string>& offered, const std::string& filter, int product,
-           bool owned, std::string category, const std::string& price) {
-    if (filter.empty() || filter == category) model.rows.push_back({product, owned, cutTo(price, kPriceColumn)});
-    if (offered.insert(category).second) model.categories.push_back(std::move(category));
+void place(ProductListModel& model, const std::string& filter, int product, bool owned, std::string_view category,
+           std::string_view price) {
+    if (filter.empty() || filter == category) {
+        const auto position = static_cast<std::uint32_t>(model.prices.add(cutView(price, kPriceColumn)));
+        model.rows.push_back({product, position, owned});
+    }
+    model.offered.push_back(product);
 }
 
 }  // namespace
 
-std::string firstCategory(const std::string& categories) { return categories.substr(0, categories.find(',')); }
+std::string_view firstCategory(std::string_view categories) { return categories.substr(0, categories.find(',')); }
 
-std::string listCell(const ListRow& row, int column) {
+std::string listCell(const ProductListModel& list, const ListRow& row, int column) {
     const std::vector<ProductEntry>& products = catalog().products;
     if (row.product < 0 || row.product >= static_cast<int>(products.size())) return {};
     const ProductEntry& entry = products[static_cast<std::size_t>(row.product)];
@@ -36,9 +39,9 @@ std::string listCell(const ListRow& row, int column) {
     case 0:
         return cutTo(row.owned ? "* " + entry.name() : entry.name(), kNameColumn);
     case 1:
-        return cutTo(firstCategory(entry.categories()), kCategoryColumn);
+        return std::string(cutView(firstCategory(entry.field(6)), kCategoryColumn));
     case 2:
-        return row.price;
+        return row.price < list.prices.size() ? std::string(list.prices[row.price]) : std::string();
     default:
         return {};
     }
@@ -46,11 +49,10 @@ std::string listCell(const ListRow& row, int column) {
 
 ProductListModel buildProductList(const std::string& requested) {
     const std::vector<ProductEntry>& products = catalog().products;
-    const OwnershipIndex owned;
-    auto ownership = [&owned](const ProductEntry& entry) { return owned.lookup(entry.productId()); };
+    auto ownedAnswer = [](const ProductEntry& entry) { return ownership(entry.field(0)); };
     ProductListModel model;
     model.rows.reserve(products.size());
-    std::unordered_set<std::string> offered;
+    model.offered.reserve(products.size());
     std::string filter = requested;
     bool libraryOnly = false;
     if (filter == "All Categories") filter.clear();
@@ -61,28 +63,32 @@ ProductListModel buildProductList(const std::string& requested) {
 
     for (std::size_t i = 0; i < products.size(); ++i) {
         const ProductEntry& entry = products[i];
-        if (entry.hidden() != "No" || ownership(entry) != kOwned || entry.price() == "free") continue;
-        place(model, offered, filter, static_cast<int>(i), true, firstCategory(entry.categories()), "Library");
+        if (entry.field(7) != "No" || ownedAnswer(entry) != kOwned || entry.field(2) == "free") continue;
+        place(model, filter, static_cast<int>(i), true, firstCategory(entry.field(6)), "Library");
     }
     if (!libraryOnly) {
+        std::string money;  // "$" and an amount
         for (std::size_t i = 0; i < products.size(); ++i) {
             const ProductEntry& entry = products[i];
-            if (entry.hidden() != "No") continue;
-            const Ownership owned = ownership(entry);
+            if (entry.field(7) != "No") continue;
+            const Ownership owned = ownedAnswer(entry);
             if (owned == kOwned) continue;
-            std::string price;
-            if (entry.price() == "beta") {
+            const std::string_view listed = entry.field(2);
+            std::string_view price;
+            if (listed == "beta") {
                 if (owned == kNotOwned) continue;
                 price = "Beta";
-            } else if (entry.price() == "free" || entry.price() == "legacy" || !isMoneyText(entry.price())) {
+            } else if (listed == "free" || listed == "legacy" || !isMoneyText(std::string(listed))) {
                 // A price that is no number and no keyword cannot be charged:
                 // the product is not for sale.
                 continue;
             } else {
-                const bool sale = !entry.salePrice().empty() && isMoneyText(entry.salePrice());
-                price = "$" + (sale ? entry.salePrice() : entry.price());
+                const std::string_view sale = entry.field(12);
+                const bool onSale = !sale.empty() && isMoneyText(std::string(sale));
+                money.assign(1, '$').append(onSale ? sale : listed);
+                price = money;
             }
-            place(model, offered, filter, static_cast<int>(i), false, firstCategory(entry.categories()), price);
+            place(model, filter, static_cast<int>(i), false, firstCategory(entry.field(6)), price);
         }
     }
     return model;

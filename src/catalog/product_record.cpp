@@ -1,7 +1,6 @@
 #include "catalog/product_record.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/text.h"
 
@@ -53,10 +52,10 @@ public:
         }
         ++fields_;
     }
-    std::shared_ptr<const std::string> done() {
-        if (text_.empty()) return nullptr;
+    SharedText done() {
+        if (text_.empty()) return SharedText();
         // A copy holds exactly the text, without what the buffer reserved.
-        return std::make_shared<const std::string>(text_);
+        return SharedText(std::string(text_));
     }
 
 private:
@@ -73,7 +72,7 @@ std::string_view ProductFields::rawField(int i) const {
 }
 
 std::string_view ProductFields::field(int i) const {
-    switch (kind_) {
+    switch (kind()) {
     case Kind::Own:
         return rawField(i);
     case Kind::RecordRow:
@@ -94,19 +93,14 @@ void ProductFields::setField(int i, std::string_view text) {
     RowText row(size);
     for (int f = 0; f < count; ++f) row.add(f == i ? asField(text) : field(f));
     text_ = row.done();
-    begin_ = 0;
-    end_ = text_ ? static_cast<std::uint32_t>(text_->size()) : 0;
-    kind_ = Kind::Own;
+    setPlace(0, text_ ? text_->size() : 0, Kind::Own);
 }
 
-ProductRecord ProductRecord::fromRow(const std::shared_ptr<const std::string>& reply, std::size_t begin,
-                                     std::size_t end) {
-    ProductRecord record;
-    record.text_ = reply;
-    record.kind_ = Kind::RecordRow;
-    if (end <= std::numeric_limits<std::uint32_t>::max()) {
-        record.begin_ = static_cast<std::uint32_t>(begin);
-        record.end_ = static_cast<std::uint32_t>(end);
+ProductRecord ProductRecord::fromRow(const SharedText& reply, std::size_t begin, std::size_t end) {
+    if (end < kPlaceLimit) {
+        ProductRecord record;
+        record.text_ = reply;
+        record.setPlace(begin, end, Kind::RecordRow);
         return record;
     }
     // A row beyond what a place in the reply can say: the record takes its
@@ -125,17 +119,17 @@ ProductRecord ProductRecord::fromFields(const std::vector<std::string>& fields) 
         text.add(keep(asField(fields[static_cast<std::size_t>(i)]), kCapacities[i].record));
     ProductRecord record;
     record.text_ = text.done();
-    record.end_ = record.text_ ? static_cast<std::uint32_t>(record.text_->size()) : 0;
+    record.setPlace(0, record.text_ ? record.text_->size() : 0, Kind::Own);
     return record;
 }
 
 ProductEntry ProductEntry::fromRecord(const ProductRecord& record) {
     ProductEntry entry;
-    if (record.kind_ == Kind::RecordRow) {
+    if (record.kind() == Kind::RecordRow) {
         // The usual case: the copy is the record's place in the reply, read
         // with the list's capacities.
         static_cast<ProductFields&>(entry) = record;
-        entry.kind_ = Kind::EntryRow;
+        entry.kind_ = static_cast<std::uint32_t>(Kind::EntryRow);
         return entry;
     }
     std::size_t size = kFieldCount;
@@ -143,7 +137,7 @@ ProductEntry ProductEntry::fromRecord(const ProductRecord& record) {
     RowText text(size);
     for (int i = 0; i < kFieldCount; ++i) text.add(keep(record.field(i), kCapacities[i].entry));
     entry.text_ = text.done();
-    entry.end_ = entry.text_ ? static_cast<std::uint32_t>(entry.text_->size()) : 0;
+    entry.setPlace(0, entry.text_ ? entry.text_->size() : 0, Kind::Own);
     return entry;
 }
 

@@ -5,16 +5,18 @@
 // A store may list tens of thousands of products, so the catalogue keeps the
 // store's reply once and each record is the place of its row in it, its
 // fields cut to their capacities as they are read; a list copy shares that
-// row with its record. A record or copy whose field is changed gets a text
+// row with its record. A record is two words (the reply, and the place with
+// how to read it), a list copy three. A record or copy whose field is changed gets a text
 // of its own: its fields, cut, joined by the reply's field separator (which
 // no field can hold).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/shared_text.h"
 
 namespace orvane {
 
@@ -55,10 +57,20 @@ protected:
         EntryRow,   // a reply row: cut to the catalogue and the list capacities, nineteen fields
     };
     std::string_view rawField(int i) const;
+    Kind kind() const { return static_cast<Kind>(kind_); }
+    void setPlace(std::size_t begin, std::size_t end, Kind kind) {
+        begin_ = static_cast<std::uint32_t>(begin);
+        end_ = static_cast<std::uint32_t>(end);
+        kind_ = static_cast<std::uint32_t>(kind);
+    }
+    // A place ends within the first GiB of its text: the end and the kind
+    // share 32 bits, so that a record is two words.
+    static constexpr std::size_t kPlaceLimit = std::size_t{1} << 30;
 
-    std::shared_ptr<const std::string> text_;
-    std::uint32_t begin_ = 0, end_ = 0;  // the row within text_
-    Kind kind_ = Kind::Own;
+    SharedText text_;
+    std::uint32_t begin_ = 0;      // the row within text_: [begin_, end_)
+    std::uint32_t end_ : 30 = 0;
+    std::uint32_t kind_ : 2 = 0;   // a Kind
 };
 
 // One catalogue row as the store sent it (fields cut to the catalogue capacities).
@@ -69,7 +81,7 @@ public:
     static ProductRecord fromFields(const std::vector<std::string>& fields);
     // Row [begin, end) of a reply kept whole, its fields joined by the field
     // separator; the record shares the reply.
-    static ProductRecord fromRow(const std::shared_ptr<const std::string>& reply, std::size_t begin, std::size_t end);
+    static ProductRecord fromRow(const SharedText& reply, std::size_t begin, std::size_t end);
 };
 
 // The list copy of a record: some capacities differ, and it carries the coupon
@@ -80,12 +92,10 @@ public:
     // At most 16 characters, kept as the store sent them (any byte but the
     // reply's separators of code and price).
     const std::string couponCode() const { return couponCode_ ? *couponCode_ : std::string(); }
-    void setCouponCode(const std::string& code) {
-        couponCode_ = code.empty() ? nullptr : std::make_shared<const std::string>(code);
-    }
+    void setCouponCode(const std::string& code) { couponCode_ = code.empty() ? SharedText() : SharedText(code); }
 
 private:
-    std::shared_ptr<const std::string> couponCode_;  // none until a coupon is applied
+    SharedText couponCode_;  // none until a coupon is applied
 };
 
 // A bundle's product id: at least 5 characters whose first five, lower-cased,

@@ -21,18 +21,13 @@ std::vector<std::string> cartProductIds() {
 PurchaseCheck checkPurchaseWentThrough(const std::vector<std::string>& productIds) {
     PurchaseCheck check;
     if (productIds.empty() || fetchPurchases() < 0) return check;
+    const PurchaseList& purchases = session().purchases;
     for (const std::string& id : productIds) {
-        const std::string wanted = toLower(id);
-        bool found = false;
         // Any record of the product counts, a voucher's too: it is what the
         // store keeps of a purchase, whether or not it makes an owner.
-        for (const std::string& record : session().purchases) {
-            if (toLower(purchaseField(record, 0)) != wanted) continue;
-            found = true;
-            if (check.orderNumber.empty()) check.orderNumber = purchaseField(record, kOrderNumberField);
-            break;
-        }
-        if (!found) return PurchaseCheck{};
+        const auto records = purchases.recordsOf(id);
+        if (records.empty()) return PurchaseCheck{};
+        if (check.orderNumber.empty()) check.orderNumber = purchaseField(purchases[records.front()], kOrderNumberField);
     }
     check.wentThrough = true;
     return check;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_set.h"
 #include "platform/exchange.h"
 
 namespace orvane {
@@ -213,6 +214,10 @@ public:
     // Drop-down combo boxes.
     virtual void comboClear(Window w, int id) = 0;
     virtual void comboAdd(Window w, int id, const std::string& text) = 0;
+    // Adds texts[from], texts[from + 1]... at the end, in order, as one
+    // change of the box (it is not redrawn for each): for thousands of
+    // entries. Nothing when there are none from there.
+    virtual void comboAddAll(Window w, int id, const TextSet& texts, std::size_t from) = 0;
     virtual int comboCount(Window w, int id) = 0;
     virtual std::string comboItem(Window w, int id, int index) = 0;
     virtual void comboSelect(Window w, int id, int index) = 0;

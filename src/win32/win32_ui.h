@@ -36,6 +36,7 @@ public:
 
     void comboClear(Window w, int id) override;
     void comboAdd(Window w, int id, const std::string& text) override;
+    void comboAddAll(Window w, int id, const TextSet& texts, std::size_t from) override;
     int comboCount(Window w, int id) override;
     std::string comboItem(Window w, int id, int index) override;
     void comboSelect(Window w, int id, int index) override;

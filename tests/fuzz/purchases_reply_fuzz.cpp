@@ -4,6 +4,7 @@
 // files and the status of each file.
 #include "account/purchases.h"
 #include "account/session.h"
+#include "base/text.h"
 #include "catalog/catalog_state.h"
 #include "store_startup_driver.h"
 
@@ -13,13 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              orvane::fuzz::catalogueOfPurchases());
     orvane::fuzz::browseEverything(ports);
 
-    // The index and the scan agree on every product.
-    const orvane::OwnershipIndex index;
+    // The list's answer and the panel's lookup agree on every product; an
+    // owned product's record is one of the purchases, of that product.
     for (const orvane::ProductEntry& product : orvane::catalog().products) {
         std::string record;
-        FUZZ_CHECK(index.lookup(product.productId()) == orvane::lookupPurchase(product.productId(), record));
+        const orvane::Ownership answer = orvane::lookupPurchase(product.productId(), record);
+        FUZZ_CHECK(orvane::ownership(product.productId()) == answer);
+        if (answer == orvane::kOwned) FUZZ_CHECK(orvane::toLower(orvane::purchaseField(record, 0)) ==
+                                                 orvane::toLower(product.productId()));
     }
-    for (const std::string& record : orvane::session().purchases)
+    for (std::string_view record : orvane::session().purchases)
         for (int i = -1; i < 16; ++i) orvane::purchaseField(record, i);
     if (!orvane::session().loggedIn) FUZZ_CHECK(orvane::session().purchases.empty());
     return 0;

@@ -31,7 +31,7 @@ protected:
         // Rows of the list, each leading to its product.
         for (std::size_t i = 0; i < catalog().products.size(); ++i) {
             ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({catalog().products[i].name(), "", ""});
-            windowState().rows.rows.push_back({static_cast<int>(i), false, ""});
+            windowState().rows.list.rows.push_back({static_cast<int>(i), 0, false});
         }
         select(harbor);
     }
@@ -39,7 +39,7 @@ protected:
     int list(const std::string& id, const std::string& name, const std::string& price, const std::string& offer = "") {
         const int index = listProduct(id, name, price, "", offer);
         ui.at(kMain, IDC_PRODUCT_LIST).rows.push_back({name, "", ""});
-        windowState().rows.rows.push_back({index, false, ""});
+        windowState().rows.list.rows.push_back({index, 0, false});
         return index;
     }
     void select(int index) {

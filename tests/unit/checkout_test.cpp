@@ -86,7 +86,7 @@ protected:
         const SessionState& s = session();
         for (const std::string* t : {&s.email, &s.password, &s.userName, &s.taxRate, &s.loginEmail, &s.welcomeName})
             all += *t + "\n";
-        for (const std::string& p : s.purchases) all += p + "\n";
+        for (std::string_view p : s.purchases) all.append(p).append("\n");
         const CommerceState& c = commerce();
         for (const std::string* t : {&c.productList, &c.totalText, &c.taxText, &c.checkoutReply, &c.summaryText})
             all += *t + "\n";

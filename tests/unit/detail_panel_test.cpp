@@ -47,14 +47,14 @@ protected:
     void rows(const std::vector<std::string>& names) {
         auto& list = ui.at(kMain, IDC_PRODUCT_LIST);
         list.rows.clear();
-        windowState().rows.rows.clear();
+        windowState().rows.list.rows.clear();
         for (const std::string& n : names) {
             list.rows.push_back({n, "Games", "$1"});
             const std::string name = n.rfind("* ", 0) == 0 ? n.substr(2) : n;
             int index = -1;
             for (std::size_t i = 0; i < catalog().products.size() && index < 0; ++i)
                 if (catalog().products[i].name() == name) index = static_cast<int>(i);
-            windowState().rows.rows.push_back({index, false, ""});
+            windowState().rows.list.rows.push_back({index, 0, false});
         }
     }
     void select(int row) {

@@ -227,6 +227,9 @@ public:
 
     void comboClear(Window w, int id) override;
     void comboAdd(Window w, int id, const std::string& text) override { at(w, id).items.push_back(text); }
+    void comboAddAll(Window w, int id, const TextSet& texts, std::size_t from) override {
+        for (std::size_t i = from; i < texts.size(); ++i) at(w, id).items.emplace_back(texts[i]);
+    }
     int comboCount(Window w, int id) override { return static_cast<int>(at(w, id).items.size()); }
     std::string comboItem(Window w, int id, int index) override;
     void comboSelect(Window w, int id, int index) override;

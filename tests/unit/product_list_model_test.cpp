@@ -10,6 +10,15 @@ namespace {
 
 class ProductListModelTest : public AgentTest {
 protected:
+    // The categories the model offers the box, each once, in the order first met.
+    static std::vector<std::string> offeredCategories(const ProductListModel& model) {
+        TextSet categories;
+        for (std::int32_t product : model.offered)
+            categories.insert(firstCategory(catalog().products[static_cast<std::size_t>(product)].field(6)));
+        const std::vector<std::string_view> views = categories.views();
+        return std::vector<std::string>(views.begin(), views.end());
+    }
+
     static void add(const std::string& id, const std::string& name, const std::string& price,
                     const std::string& categories = "Games") {
         ProductRecord r;
@@ -33,17 +42,17 @@ TEST_F(ProductListModelTest, RowsLeadToTheirOwnProducts) {
 
     const ProductListModel all = buildProductList("");
     ASSERT_EQ(all.rows.size(), 3u);
-    EXPECT_EQ(listCell(all.rows[0], 0), "* Pixel Studio");
+    EXPECT_EQ(listCell(all, all.rows[0], 0), "* Pixel Studio");
     EXPECT_EQ(all.rows[0].product, 1) << "the owned row is the owned product";
-    EXPECT_EQ(listCell(all.rows[1], 0), "Pixel Studio");
+    EXPECT_EQ(listCell(all, all.rows[1], 0), "Pixel Studio");
     EXPECT_EQ(all.rows[1].product, 0);
     EXPECT_EQ(all.rows[2].product, 2);
-    EXPECT_EQ(all.categories, (std::vector<std::string>{"Graphics", "Art", "Tools"}));
+    EXPECT_EQ(offeredCategories(all), (std::vector<std::string>{"Graphics", "Art", "Tools"}));
 
     const ProductListModel art = buildProductList("Art");
     ASSERT_EQ(art.rows.size(), 1u);
     EXPECT_EQ(art.rows[0].product, 0);
-    EXPECT_EQ(art.categories, all.categories) << "filtered-out products still offer their category";
+    EXPECT_EQ(offeredCategories(art), offeredCategories(all)) << "filtered-out products still offer their category";
 
     const ProductListModel library = buildProductList("My Library");
     ASSERT_EQ(library.rows.size(), 1u);
@@ -60,9 +69,9 @@ TEST_F(ProductListModelTest, APriceThatIsNoNumberIsNotForSale) {
     catalog().products.back().setSalePrice("half");
     const ProductListModel model = buildProductList("");
     ASSERT_EQ(model.rows.size(), 2u);
-    EXPECT_EQ(listCell(model.rows[0], 0), "Fine");
-    EXPECT_EQ(model.rows[0].price, "$1499.99");
-    EXPECT_EQ(model.rows[1].price, "$10.00");
+    EXPECT_EQ(listCell(model, model.rows[0], 0), "Fine");
+    EXPECT_EQ(listCell(model, model.rows[0], 2), "$1499.99");
+    EXPECT_EQ(listCell(model, model.rows[1], 2), "$10.00");
 }
 
 // The list asks for its cells whenever it paints: names and categories are
@@ -79,17 +88,17 @@ TEST_F(ProductListModelTest, CellsAreCutToTheirColumnsAndKeepThePriceOfTheFill) 
 
     const ProductListModel model = buildProductList("");
     ASSERT_EQ(model.rows.size(), 2u);
-    EXPECT_EQ(listCell(model.rows[0], 0), "* " + std::string(100, 'n')) << "a name is kept to 100 characters";
-    EXPECT_EQ(listCell(model.rows[0], 1), std::string(49, 'c'));
-    EXPECT_EQ(listCell(model.rows[0], 2), "Library");
-    EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
+    EXPECT_EQ(listCell(model, model.rows[0], 0), "* " + std::string(100, 'n')) << "a name is kept to 100 characters";
+    EXPECT_EQ(listCell(model, model.rows[0], 1), std::string(49, 'c'));
+    EXPECT_EQ(listCell(model, model.rows[0], 2), "Library");
+    EXPECT_EQ(listCell(model, model.rows[1], 2), "$15.00");
 
     catalog().products[1].setPrice("5.00");
     catalog().products[1].setSalePrice("");
-    EXPECT_EQ(listCell(model.rows[1], 2), "$15.00");
+    EXPECT_EQ(listCell(model, model.rows[1], 2), "$15.00");
 
     catalog().products.pop_back();
-    for (int column = 0; column < 3; ++column) EXPECT_EQ(listCell(model.rows[1], column), "") << column;
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(listCell(model, model.rows[1], column), "") << column;
 }
 
 }  // namespace

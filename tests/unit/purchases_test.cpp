@@ -196,16 +196,15 @@ TEST_F(PurchasesTest, LookupIgnoresLetterCaseAndVouchers) {
     EXPECT_EQ(lookupPurchase("abc01", out), -1);
 }
 
-// The index that a list fill uses answers exactly as the lookup does.
-TEST_F(PurchasesTest, TheOwnershipIndexAnswersAsTheLookup) {
+// The answer that a list fill asks for is exactly the lookup's.
+TEST_F(PurchasesTest, TheListsAnswerIsTheLookups) {
     session().purchases = {"ABC01*Sky Pack*Setup.exe*2.1", "v1*Voucher*VOUCHER*1", "v2*Lower voucher*voucher*1",
                            "short*row"};
     for (bool loggedIn : {true, false}) {
         session().loggedIn = loggedIn;
-        const OwnershipIndex index;
         for (const char* id : {"abc01", "ABC01", "v1", "V2", "zzz", "", "short"}) {
             std::string out;
-            EXPECT_EQ(index.lookup(id), lookupPurchase(id, out)) << id << " logged in " << loggedIn;
+            EXPECT_EQ(ownership(id), lookupPurchase(id, out)) << id << " logged in " << loggedIn;
         }
     }
 }

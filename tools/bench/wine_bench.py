@@ -45,6 +45,15 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def machine_load():
+    """The machine's load averages over 1, 5 and 15 minutes (/proc/loadavg), as printed beside
+    figures measured on a shared machine."""
+    try:
+        return " ".join(Path("/proc/loadavg").read_text().split()[:3])
+    except OSError:
+        return "unknown"
+
+
 class WineBench:
     """One prefix and one driver for the whole run, with the demo account remembered and the
     store's notification already seen, so that a start meets no dialog."""
@@ -86,20 +95,25 @@ class WineBench:
                 counts, still_since = now, time.monotonic()
         return counts
 
-    def catalogue_reply_bytes(self):
-        """The size of the catalogue reply as the store sends it now (asked on the plain
-        listener, before the counts are reset)."""
-        import urllib.request
-        body = b"action=catalog&vendorid=tolstd&version=2.11&tamo=2&channel=0&productid="
-        with urllib.request.urlopen(self.store.url("/orvanepurchase1.asp"), data=body, timeout=300) as reply:
-            return len(reply.read())
+    CATALOGUE_BODY = b"action=catalog&vendorid=tolstd&version=2.11&tamo=2&channel=0&productid="
+    PURCHASES_BODY = (b"action=getpurchases&version=2.11&tamo=2&email=demo@orvane.test&password=demopass1"
+                      b"&vendorid=tolstd")
 
-    def purchases_reply_bytes(self):
+    def reply_bytes(self, body, gzip=False):
+        """The size of a store reply's body as the store sends it now (asked on the plain
+        listener, before the counts are reset): compressed as to a client that asks for gzip when
+        `gzip` (and the store compresses), else whole."""
         import urllib.request
-        body = (b"action=getpurchases&version=2.11&tamo=2&email=demo@orvane.test&password=demopass1"
-                b"&vendorid=tolstd")
-        with urllib.request.urlopen(self.store.url("/orvanepurchase1.asp"), data=body, timeout=300) as reply:
-            return len(reply.read())
+        headers = {"Accept-Encoding": "gzip"} if gzip else {}
+        request = urllib.request.Request(self.store.url("/orvanepurchase1.asp"), data=body, headers=headers)
+        with urllib.request.urlopen(request, timeout=300) as reply:
+            return len(reply.read())  # urllib leaves a compressed body as it came
+
+    def catalogue_reply_bytes(self, gzip=False):
+        return self.reply_bytes(self.CATALOGUE_BODY, gzip)
+
+    def purchases_reply_bytes(self, gzip=False):
+        return self.reply_bytes(self.PURCHASES_BODY, gzip)
 
     # ----- launches
 

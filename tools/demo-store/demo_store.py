@@ -5,6 +5,7 @@ switches. Loopback only. See README.md beside this file.
 """
 
 import argparse
+import gzip
 import json
 import os
 import signal
@@ -46,6 +47,45 @@ DROP_WHATS = ("all", "path", "off")
 TRICKLE_WHATS = ("all", "path", "off")
 PURCHASE_SCRIPT = "/cgi-bin/orvaneprocess1.asp"
 MAX_PROCESSOR_DELAY = 600
+COMPRESSION_MODES = ("gzip", "off")
+# The store listeners' replies go out in pieces of at most this many bytes under a bandwidth
+# cap, so that replies on several connections share the link as they would on a real one.
+PACE_PIECE = 16384
+# Compressed bodies of large replies are kept (the last few): the generated catalogue of 50,000
+# products takes Python a quarter of a second to compress, which is no part of a client's wait.
+GZIP_CACHE_MIN = 64 << 10
+GZIP_CACHE_ENTRIES = 4
+
+
+def accepts_gzip(header) -> bool:
+    """Whether an Accept-Encoding header accepts gzip, as RFC 9110 reads it: "gzip" (or
+    "x-gzip") listed with a quality above 0, or "*" above 0 when gzip is not listed itself."""
+    if not header:
+        return False
+    named, wildcard = None, None
+    for item in header.split(","):
+        coding, *params = [part.strip() for part in item.split(";")]
+        quality = 1.0
+        for param in params:
+            key, _, value = param.partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    quality = float(value.strip())
+                except ValueError:
+                    quality = 0.0
+        coding = coding.lower()
+        if coding in ("gzip", "x-gzip"):
+            named = quality if named is None else max(named, quality)
+        elif coding == "*":
+            wildcard = quality
+    if named is not None:
+        return named > 0
+    return wildcard is not None and wildcard > 0
+
+
+def compressible(reply) -> bool:
+    """Text is compressed; pictures (already compressed) and empty bodies are not."""
+    return bool(reply.body) and reply.content_type.startswith("text/")
 
 
 def parse_mirror_mode(text: str):
@@ -177,13 +217,27 @@ class App:
         self.cert_mode = "ok"
         self.tls_contexts = {}
         self.latency = 0.0  # seconds added before each handshake / first byte and response
+        self.compression = "gzip"  # replies to a request that accepts gzip go out compressed
+        self.bandwidth = 0  # bytes per second of the store listeners' replies; 0 for no cap
+        self.link_free_at = 0.0  # when the capped link has sent what was given to it so far
+        self.gzip_cache = []  # [(body, compressed)], most recent last
         self.counts = self._zero_counts()
+        self.sent = {}  # listener -> bytes of replies written, since the last reset of the counts
         self.count_epoch = 0  # advanced by each reset of the counts
         self.served = []  # one entry per mirror request: what its reply carried
 
     @staticmethod
     def _zero_counts():
         return {name: {"connections": 0, "handshakes": 0, "requests": 0} for name in LISTENERS}
+
+    def count_sent(self, listener, size):
+        """Bytes of replies (head and body as sent) that a store listener wrote."""
+        with self.lock:
+            self.sent[listener] = self.sent.get(listener, 0) + size
+
+    def sent_snapshot(self):
+        with self.lock:
+            return {name: self.sent.get(name, 0) for name in STALL_LISTENERS}
 
     def count(self, listener, what):
         """Counts one; returns the epoch it was counted in."""
@@ -204,6 +258,7 @@ class App:
     def reset_counts(self):
         with self.lock:
             self.counts = self._zero_counts()
+            self.sent = {}
             self.count_epoch += 1
             self.purchase_requests = {}
             self.served = []
@@ -238,6 +293,46 @@ class App:
         if not 0 <= ms <= MAX_LATENCY_MS:
             raise ValueError("ms must be between 0 and %d" % MAX_LATENCY_MS)
         self.latency = ms / 1000.0
+
+    def set_compression(self, mode):
+        if mode not in COMPRESSION_MODES:
+            raise ValueError("mode must be one of " + ", ".join(COMPRESSION_MODES))
+        with self.lock:
+            self.compression = mode
+
+    def gzip_body(self, body: bytes) -> bytes:
+        """The body compressed with gzip (no file name, time 0: the same bytes every time)."""
+        large = len(body) >= GZIP_CACHE_MIN
+        if large:
+            with self.lock:
+                for kept, packed in self.gzip_cache:
+                    if kept is body or kept == body:
+                        return packed
+        packed = gzip.compress(body, compresslevel=6, mtime=0)
+        if large:
+            with self.lock:
+                self.gzip_cache = self.gzip_cache[-(GZIP_CACHE_ENTRIES - 1):] + [(body, packed)]
+        return packed
+
+    def set_bandwidth(self, rate):
+        if rate < 0:
+            raise ValueError("bytes_per_second must be 0 (no cap) or more")
+        with self.lock:
+            self.bandwidth = rate
+            self.link_free_at = 0.0
+
+    def link_slot(self, size):
+        """(when, how many) of the next `size` bytes may go out on the capped link, or None
+        when there is no cap: every connection of the store listeners shares the one link, as
+        a customer's connections share theirs."""
+        with self.lock:
+            if self.bandwidth <= 0:
+                return None
+            # Pieces of a twentieth of a second at most, so that a low cap still moves.
+            size = min(size, PACE_PIECE, max(1, self.bandwidth // 20))
+            start = max(time.monotonic(), self.link_free_at)
+            self.link_free_at = start + size / self.bandwidth
+            return start, size
 
     def hold(self, still_held, bound=STALL_BOUND):
         """Wait while still_held() is true (checked with the lock held), at most `bound`
@@ -414,6 +509,8 @@ class App:
         for n in (1, 2):
             self.set_mirror(n, "ok", None)
         self.set_latency(0)
+        self.set_compression("gzip")
+        self.set_bandwidth(0)
         with self.changed:
             self.canned.clear()
             self.stalls = {name: None for name in STALL_LISTENERS}
@@ -440,6 +537,8 @@ class App:
                 "processorDelay": self.processor_delay,
                 "cert": self.cert_mode,
                 "latencyMs": round(self.latency * 1000),
+                "compression": self.compression,
+                "bandwidth": self.bandwidth,
             }
 
     def state(self) -> dict:
@@ -502,16 +601,62 @@ class Handler(BaseHTTPRequestHandler):
         elif self.request_version == "HTTP/1.0":
             self.send_header("Connection", "keep-alive")
 
-    def send_reply(self, reply: storelogic.Reply):
+    def on_store_listener(self):
+        """A store listener's reply to the client (no control, no mirror)."""
+        return self.server.listener in STALL_LISTENERS and not self.is_control
+
+    def as_sent(self, reply: storelogic.Reply):
+        """(the body as it goes out, headers that come with it): a text reply of a store
+        listener is compressed with gzip when the request accepts it and the switch is on."""
+        app = self.server.app
+        if not self.on_store_listener() or not compressible(reply) or app.compression != "gzip":
+            return reply.body, []
+        headers = [("Vary", "Accept-Encoding")]
+        if not accepts_gzip(self.headers.get("Accept-Encoding")):
+            return reply.body, headers
+        return app.gzip_body(reply.body), headers + [("Content-Encoding", "gzip")]
+
+    def send_head(self, reply: storelogic.Reply, body: bytes, headers, close=False):
+        """Status line and headers of a reply whose body goes out as `body`."""
         self.send_response(reply.status)
         self.send_header("Content-Type", reply.content_type)
-        self.send_header("Content-Length", str(len(reply.body)))
-        for name, value in reply.headers:
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in list(reply.headers) + headers:
             self.send_header(name, value)
-        self.send_connection_header()
+        self.send_connection_header(close)
         self.end_headers()
+
+    def flush_headers(self):
+        if self.on_store_listener() and getattr(self, "_headers_buffer", None):
+            self.server.app.count_sent(self.server.listener, sum(len(part) for part in self._headers_buffer))
+        super().flush_headers()
+
+    def send_body(self, data: bytes):
+        """Writes body bytes; a store listener's go out no faster than the bandwidth cap, in
+        pieces that share the one capped link with the other connections."""
+        app = self.server.app
+        if self.on_store_listener():
+            app.count_sent(self.server.listener, len(data))
+        view = memoryview(data)
+        while view:
+            slot = app.link_slot(len(view)) if self.on_store_listener() else None
+            if slot is None:
+                self.wfile.write(view)
+                return
+            start, size = slot
+            while not app.stopping.is_set():
+                wait = start - time.monotonic()
+                if wait <= 0:
+                    break
+                time.sleep(min(wait, 0.05))
+            self.wfile.write(view[:size])
+            view = view[size:]
+
+    def send_reply(self, reply: storelogic.Reply):
+        body, headers = self.as_sent(reply)
+        self.send_head(reply, body, headers)
         if self.command != "HEAD":
-            self.wfile.write(reply.body)
+            self.send_body(body)
 
     def send_json(self, value, status=200):
         body = (json.dumps(value, indent=2, ensure_ascii=False) + "\n").encode("utf-8")
@@ -554,12 +699,11 @@ class Handler(BaseHTTPRequestHandler):
         if stall is not None:
             if "after" in stall:
                 # The whole reply's head and the first N bytes of its body, then nothing.
+                # N counts the body as it goes out: compressed bytes when it is compressed.
                 reply = app.store.route(self.command, path, query, body)
-                self.send_response(reply.status)
-                self.send_header("Content-Type", reply.content_type)
-                self.send_header("Content-Length", str(len(reply.body)))
-                self.end_headers()
-                self.wfile.write(reply.body[:stall["after"]])
+                sent, headers = self.as_sent(reply)
+                self.send_head(reply, sent, headers)
+                self.send_body(sent[:stall["after"]])
                 self.wfile.flush()
             # Read and logged, never answered (or not to its end): held until the switch
             # changes, then closed.
@@ -608,24 +752,22 @@ class Handler(BaseHTTPRequestHandler):
         return app.processor_epoch == epoch and not app.stopping.is_set()
 
     def send_trickled(self, app, listener, trickle, reply):
-        """The reply's head with its whole Content-Length, then its body a few bytes at a time:
+        """The reply's head with its whole Content-Length, then its body (as it goes out,
+        compressed when it is) a few bytes at a time:
         `bytes` every `every` seconds, until it is whole, the switch changes or the client
         goes; then the connection closes."""
-        self.send_response(reply.status)
-        self.send_header("Content-Type", reply.content_type)
-        self.send_header("Content-Length", str(len(reply.body)))
-        self.send_header("Connection", "close")
-        self.end_headers()
+        body, headers = self.as_sent(reply)
+        self.send_head(reply, body, headers, close=True)
         self.wfile.flush()
         sent = 0
-        while sent < len(reply.body):
+        while sent < len(body):
             if sent > 0:
                 app.hold(lambda: app.trickles.get(listener) is trickle, bound=trickle["every"])
                 if app.trickles.get(listener) is not trickle or app.stopping.is_set():
                     break
-            piece = reply.body[sent:sent + trickle["bytes"]]
+            piece = body[sent:sent + trickle["bytes"]]
             try:
-                self.wfile.write(piece)
+                self.send_body(piece)
                 self.wfile.flush()
             except OSError:
                 break
@@ -778,9 +920,20 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_json({"log": "empty"})
             if path == "/__demo/counts":
                 return self.send_json(app.counts_snapshot())
+            if path == "/__demo/sent":
+                return self.send_json(app.sent_snapshot())
             if path == "/__demo/latency":
                 app.set_latency(int(params.get("ms", "")))
                 return self.send_json({"latencyMs": round(app.latency * 1000)})
+            if path == "/__demo/compression":
+                app.set_compression(params.get("mode", ""))
+                return self.send_json({"compression": app.compression})
+            if path == "/__demo/bandwidth":
+                text = params.get("bytes_per_second", "")
+                if not text.isdigit():
+                    raise ValueError("bytes_per_second must be a whole number (0: no cap)")
+                app.set_bandwidth(int(text))
+                return self.send_json({"bandwidth": app.bandwidth})
             if path == "/__demo/mirror":
                 n = int(params.get("n", "0"))
                 if n not in (1, 2):
@@ -795,7 +948,8 @@ class Handler(BaseHTTPRequestHandler):
                 store.set_store_switch(mode=params.get("mode"), catalog=params.get("catalog"),
                                        n=params.get("n"), paypal=params.get("paypal"),
                                        categories=params.get("categories"),
-                                       purchases=params.get("purchases"))
+                                       purchases=params.get("purchases"),
+                                       texts=params.get("texts"))
                 return self.send_json(store.snapshot()["store"])
             if path == "/__demo/notify":
                 changes = {"text": params.get("text"), "mode": params.get("mode")}

@@ -10,6 +10,7 @@ unencoded gets that value cut or changed, exactly as it would there.
 import hashlib
 import html
 import json
+import random
 import secrets
 import threading
 from dataclasses import dataclass, field
@@ -42,6 +43,9 @@ STORE_MODES = ("ok", "doctype", "errversion", "empty", "refused")
 # generated product.
 BIG_CATEGORIES = ("batch", "each")
 BIG_PURCHASES = ("none", "all")
+# The generated products' texts: made-up names and one-line texts ("generated"), or the seed's
+# own names and words ("seed"), which compress as a real catalogue's prose does.
+BIG_TEXTS = ("generated", "seed")
 DEMO_EMAIL = "demo@orvane.test"
 PAYPAL_MODES = ("ok", "error", "garbage")
 NOTIFY_MODES = ("ok", "empty", "ten", "errorpage")
@@ -207,6 +211,7 @@ class Store:
             self.big_count = 0
             self.big_categories = "batch"
             self.big_purchases = "none"
+            self.big_texts = "generated"
             note = self.seed.get("notification") or {}
             self.notification_id = note.get("id")
             self.notification_text = note.get("text", "")
@@ -219,7 +224,8 @@ class Store:
             return {
                 "store": {"mode": self.mode, "catalog": self.catalogue_kind,
                           "n": self.big_count, "categories": self.big_categories,
-                          "purchases": self.big_purchases, "paypal": self.paypal_mode},
+                          "purchases": self.big_purchases, "texts": self.big_texts,
+                          "paypal": self.paypal_mode},
                 "notification": {"id": self.notification_id, "text": self.notification_text,
                                  "mode": self.notify_mode},
                 "versions": dict(self.versions),
@@ -233,15 +239,18 @@ class Store:
             }
 
     def set_store_switch(self, mode=None, catalog=None, n=None, paypal=None, categories=None,
-                         purchases=None):
-        """Changes the given switches. catalog=big takes n and the options categories and
-        purchases (each back to its default when left out); the options need catalog=big."""
-        if catalog != "big" and (categories is not None or purchases is not None):
-            raise ValueError("categories and purchases go with catalog=big")
+                         purchases=None, texts=None):
+        """Changes the given switches. catalog=big takes n and the options categories,
+        purchases and texts (each back to its default when left out); the options need
+        catalog=big."""
+        if catalog != "big" and (categories, purchases, texts) != (None, None, None):
+            raise ValueError("categories, purchases and texts go with catalog=big")
         if categories is not None and categories not in BIG_CATEGORIES:
             raise ValueError("categories must be one of " + ", ".join(BIG_CATEGORIES))
         if purchases is not None and purchases not in BIG_PURCHASES:
             raise ValueError("purchases must be one of " + ", ".join(BIG_PURCHASES))
+        if texts is not None and texts not in BIG_TEXTS:
+            raise ValueError("texts must be one of " + ", ".join(BIG_TEXTS))
         with self.lock:
             if mode is not None:
                 if mode not in STORE_MODES:
@@ -255,6 +264,7 @@ class Store:
                 if catalog == "seed":
                     self.catalogue_kind, self.big_count = "seed", 0
                     self.big_categories, self.big_purchases = "batch", "none"
+                    self.big_texts = "generated"
                 elif catalog == "big":
                     count = 1000 if n is None else int(n)
                     if not 0 <= count <= 100000:
@@ -262,6 +272,7 @@ class Store:
                     self.catalogue_kind, self.big_count = "big", count
                     self.big_categories = categories or "batch"
                     self.big_purchases = purchases or "none"
+                    self.big_texts = texts or "generated"
                 else:
                     raise ValueError("catalog must be seed or big")
 
@@ -385,16 +396,21 @@ class Store:
 
     def catalogue_rows(self):
         if self.catalogue_kind == "big":
-            return [self.generated_row(i, self.big_categories)
+            return [self.generated_row(i, self.big_categories, self.big_seed_texts())
                     for i in range(1, self.big_count + 1)]
         return [[p.get(name, _SPARE_DEFAULTS.get(name, "")) if name != "hidden"
                  else p.get("hidden", "No") for name in CATALOGUE_FIELDS]
                 for p in self.products]
 
+    def big_seed_texts(self):
+        """The seed's texts for the generated products, when they are to carry them."""
+        return SeedTexts(self.products) if self.big_texts == "seed" else None
+
     @staticmethod
-    def generated_row(i: int, categories: str = "batch"):
+    def generated_row(i: int, categories: str = "batch", texts=None):
         """Catalogue fields of generated product i: in one of ten categories ("batch") or in a
-        category of its own ("each")."""
+        category of its own ("each"); with `texts` (SeedTexts), named and described in the
+        seed's words."""
         row = dict(_SPARE_DEFAULTS)
         row.update({
             "productId": "gen%05d" % i,
@@ -410,6 +426,8 @@ class Store:
             "supportUrl": "",
             "bundleOffer": "",
         })
+        if texts is not None:
+            row.update(texts.product(i))
         return [row[name] for name in CATALOGUE_FIELDS]
 
     def catalogue(self, form: Form) -> Reply:
@@ -425,7 +443,8 @@ class Store:
             return text_reply("Error:1 unknown vendor")
         wanted = form.get("productid")
         if self.catalogue_kind == "big" and not wanted:
-            return Reply(200, self._generated("catalogue", self.big_count, self.big_categories))
+            return Reply(200, self._generated("catalogue", self.big_count,
+                                              (self.big_categories, self.big_texts)))
         rows = self.catalogue_rows()
         if wanted:
             rows = [r for r in rows if r[0].lower() == wanted.lower()]
@@ -486,7 +505,8 @@ class Store:
         rows += ["\n" + self.purchase_row(account, p) for p in account["purchases"]]
         reply = enc("|".join(rows))
         if self.owns_generated(account):
-            reply += self._generated("purchases", self.big_count, account["email"])
+            reply += self._generated("purchases", self.big_count,
+                                     (account["email"], self.big_texts))
         return Reply(200, reply)
 
     def owns_generated(self, account) -> bool:
@@ -494,28 +514,32 @@ class Store:
         return (self.catalogue_kind == "big" and self.big_purchases == "all"
                 and account["email"].lower() == DEMO_EMAIL)
 
-    def _generated(self, what, count, option) -> bytes:
-        """The generated catalogue reply (option: its categories), or the purchase rows of the
-        generated products with their leading separators (option: the owner's e-mail)."""
+    def _generated(self, what, count, options) -> bytes:
+        """The generated catalogue reply (options: its categories and texts), or the purchase
+        rows of the generated products with their leading separators (options: the owner's
+        e-mail and the texts)."""
         made = self._generated_replies.get(what)
-        if made is None or made[0] != (count, option):
+        if made is None or made[0] != (count, options):
+            first, kind = options
+            texts = SeedTexts(self.products) if kind == "seed" else None
             if what == "catalogue":
                 rows = [FIELD_SEP.join(CATALOGUE_FIELDS)] + [
-                    FIELD_SEP.join(self.generated_row(i, option)) for i in range(1, count + 1)]
+                    FIELD_SEP.join(self.generated_row(i, first, texts)) for i in range(1, count + 1)]
                 text = ROW_SEP.join(rows)
             else:
-                text = "".join("|\n" + self.generated_purchase_row({"email": option}, i)
+                text = "".join("|\n" + self.generated_purchase_row({"email": first}, i, texts)
                                for i in range(1, count + 1))
-            made = ((count, option), enc(text))
+            made = ((count, options), enc(text))
             self._generated_replies[what] = made  # the last setting of each is kept
         return made[1]
 
-    def generated_purchase_row(self, account, i: int) -> str:
+    def generated_purchase_row(self, account, i: int, texts=None) -> str:
         """The purchases row of generated product i: one 1 MiB file, version 1.0, bought at its
         price. Listed only; the store serves no file for it."""
         product_id = "gen%05d" % i
+        name = texts.name(i) if texts else "Generated Product %05d" % i
         fields = [
-            product_id, "Generated Product %05d" % i, "%s.zip" % product_id, "1.0", "1048576",
+            product_id, name, "%s.zip" % product_id, "1.0", "1048576",
             "2024-01-01", self.vendor["id"], self.licence_key(account, product_id), "1", "US",
             "USD", "%d.99" % (1 + i % 40), "no", "G%05d" % i,
         ]
@@ -928,6 +952,37 @@ class Store:
             return None
         data = self._picture_file(name)
         return Reply(200, data, "image/jpeg") if data is not None else None
+
+
+class SeedTexts:
+    """Names and texts for generated products from the seed's own: product i is named after a
+    seed product with its number, and its description and summary are as many words as that
+    product's, drawn from all the seed's descriptions and summaries by a generator seeded with
+    i. Repeating the seed's texts as they are would repeat within a few kilobytes, which gzip
+    shrinks far more than a real catalogue's prose; words in another order each time compress
+    about as such prose does (3 to 4 times)."""
+
+    def __init__(self, products):
+        self.products = [p for p in products if p.get("name")]
+        self.words = [w for p in self.products
+                      for w in (p.get("description", "") + " " + p.get("summary", "")).split()]
+
+    def base(self, i: int) -> dict:
+        return self.products[(i - 1) % len(self.products)]
+
+    def name(self, i: int) -> str:
+        return "%s %05d" % (self.base(i)["name"][:90], i)
+
+    def product(self, i: int) -> dict:
+        base = self.base(i)
+        draw = random.Random(i)
+
+        def words_like(text):
+            return " ".join(draw.choice(self.words) for _ in range(max(1, len(text.split()))))
+
+        return {"name": self.name(i),
+                "description": words_like(base.get("description", "")),
+                "summary": words_like(base.get("summary", ""))}
 
 
 def load_seed(path) -> dict:

@@ -4,6 +4,7 @@ temporary state folder; every test starts from reset switches, seed accounts and
 Run: python3 -m unittest discover -s tools/demo-store -v
 """
 
+import gzip
 import hashlib
 import http.client
 import json
@@ -256,8 +257,39 @@ class CatalogueTest(StoreTestCase):
                                   "all" if "all" in query else "none"))
         self.assertEqual(firsts[:2], ["Batch 02", "Batch 03"])
 
+    def test_generated_catalogue_in_the_seeds_words(self):
+        seed_words = {w for p in SEED["catalogue"]
+                      for w in (p.get("description", "") + " " + p.get("summary", "")).split()}
+        replies = {}
+        for texts in ("generated", "seed"):
+            status, state = control("/__demo/store?catalog=big&n=2000&purchases=all&texts=" + texts)
+            self.assertEqual((status, state["texts"]), (200, texts))
+            replies[texts] = request("store-https", "POST", "/orvanepurchase1.asp",
+                                     catalogue_body().encode())[2]
+        rows = catalogue_rows(replies["seed"].decode("cp1252"))[1:]
+        generated = catalogue_rows(replies["generated"].decode("cp1252"))[1:]
+        self.assertEqual(len(rows), 2000)
+        # Ids, prices and categories are the generated catalogue's; names and texts the seed's.
+        self.assertEqual([(r[0], r[2], r[6]) for r in rows], [(r[0], r[2], r[6]) for r in generated])
+        names = [p["name"] for p in SEED["catalogue"]]
+        self.assertEqual(rows[0][1], names[0] + " 00001")
+        self.assertEqual(rows[len(names)][1], names[0] + " %05d" % (len(names) + 1))
+        for row in rows[:50]:
+            self.assertLessEqual(set((row[4] + " " + row[5]).split()), seed_words)
+        self.assertNotEqual(rows[0][4], rows[len(names)][4], "the words come in another order")
+        # A real catalogue's prose shrinks a few times, not as the generated one does.
+        ratio = {t: len(r) / len(gzip.compress(r)) for t, r in replies.items()}
+        self.assertLess(ratio["seed"], 6)
+        self.assertGreater(ratio["generated"], 10)
+        # The purchases of an owner name the products as the catalogue does.
+        purchases = store("/orvanepurchase1.asp", purchases_body("demo@orvane.test", "demopass1"))
+        owned = {r[1:].split("*")[0]: r[1:].split("*")[1] for r in purchases.split("|")[1:]}
+        self.assertEqual(owned["gen00002"], rows[1][1])
+        self.assertEqual(control("/__demo/store?catalog=big&n=10")[1]["texts"], "generated")
+
     def test_generated_catalogue_options_are_checked(self):
         for query in ("catalog=big&categories=some", "catalog=big&purchases=maybe",
+                      "catalog=big&texts=prose", "texts=seed",
                       "categories=each", "catalog=seed&purchases=all"):
             with self.subTest(query=query):
                 self.assertEqual(control("/__demo/store?" + query)[0], 400)
@@ -1501,6 +1533,172 @@ class TrickleTest(StoreTestCase):
                       "listener=store-https&what=tls"):
             with self.subTest(query=query):
                 self.assertEqual(control("/__demo/trickle?" + query)[0], 400)
+
+
+GZIP = {"Accept-Encoding": "gzip"}
+
+
+class CompressionTest(StoreTestCase):
+    def test_accept_encoding_is_read_as_a_standard_server_reads_it(self):
+        cases = [("gzip", True), ("GZIP", True), ("x-gzip", True), ("deflate, gzip;q=0.5", True),
+                 ("gzip ; q=1.0", True), ("*", True), ("br;q=1, *;q=0.1", True),
+                 (None, False), ("", False), ("identity", False), ("deflate, br", False),
+                 ("gzip;q=0", False), ("gzip;q=0.000", False), ("*;q=0", False),
+                 ("gzip;q=0, *", False), ("gzip;q=zero", False), ("gzipped", False)]
+        for header, accepted in cases:
+            with self.subTest(header=header):
+                self.assertEqual(demo_store.accepts_gzip(header), accepted)
+
+    def test_text_replies_are_compressed_when_asked_and_the_rest_never(self):
+        catalogue = catalogue_body().encode()
+        whole = request("store-https", "POST", "/orvanepurchase1.asp", catalogue)[2]
+        for listener, method, target, body in (
+                ("store-https", "POST", "/orvanepurchase1.asp", catalogue),
+                ("plain", "GET", "/orvanepurchase1.asp", catalogue),
+                ("store-https", "POST", "/orvaneterms.asp", b"")):
+            with self.subTest(listener=listener, target=target):
+                status, headers, sent = request(listener, method, target, body, GZIP)
+                plain = request(listener, method, target, body)[2]
+                self.assertEqual(status, 200)
+                self.assertEqual(headers["Content-Encoding"], "gzip")
+                self.assertEqual(headers["Vary"], "Accept-Encoding")
+                self.assertEqual(headers["Content-Length"], str(len(sent)))
+                self.assertEqual(gzip.decompress(sent), plain)
+                self.assertLess(len(sent), len(plain))
+        self.assertEqual(gzip.decompress(request("plain", "GET", "/orvanepurchase1.asp", catalogue,
+                                                 GZIP)[2]), whole)
+        # Pictures are compressed already; the controls and the mirrors never compress; an
+        # empty reply has nothing to compress.
+        control("/__demo/store?mode=empty")
+        for listener, target, body in (("plain", "/legacy.jpg", b""), ("plain", "/__demo/state", b""),
+                                       ("mirror1", "/sendfile.php?id=palette-zip", b""),
+                                       ("store-https", "/orvanepurchase1.asp", catalogue)):
+            with self.subTest(listener=listener, target=target):
+                status, headers, sent = request(listener, "GET", target, body, GZIP)
+                self.assertEqual(status, 200)
+                self.assertIsNone(headers["Content-Encoding"])
+                self.assertEqual(headers["Content-Length"], str(len(sent)))
+
+    def test_a_store_switched_off_serves_as_without_compression(self):
+        body = catalogue_body().encode()
+        before = request("store-https", "POST", "/orvanepurchase1.asp", body)
+        self.assertEqual(control("/__demo/compression?mode=off"), (200, {"compression": "off"}))
+        after = request("store-https", "POST", "/orvanepurchase1.asp", body, GZIP)
+        self.assertEqual(after[2], before[2])
+        self.assertIsNone(after[1]["Content-Encoding"])
+        self.assertIsNone(after[1]["Vary"])
+        self.assertEqual(control("/__demo/state")[1]["compression"], "off")
+        for query in ("mode=deflate", "mode=", ""):
+            with self.subTest(query=query):
+                self.assertEqual(control("/__demo/compression?" + query)[0], 400)
+        self.assertEqual(control("/__demo/reset")[1]["compression"], "gzip")
+
+    def test_a_stall_after_n_bytes_counts_the_compressed_body(self):
+        control("/__demo/store?catalog=big&n=200")
+        body = catalogue_body().encode()
+        compressed = request("store-https", "POST", "/orvanepurchase1.asp", body, GZIP)[2]
+        control("/__demo/stall?listener=store-https&what=path&path=/orvanepurchase1.asp&after=100")
+        sock = connect(self, "store-https", secure=True, timeout=2)
+        sock.sendall(b"POST /orvanepurchase1.asp HTTP/1.1\r\nHost: localhost\r\nAccept-Encoding: gzip\r\n"
+                     b"Content-Length: %d\r\n\r\n%s" % (len(body), body))
+        got = b""
+        while b"\r\n\r\n" not in got or len(got.split(b"\r\n\r\n", 1)[1]) < 100:
+            chunk = sock.recv(65536)
+            self.assertTrue(chunk, "the head and 100 bytes arrive")
+            got += chunk
+        head, sent = got.split(b"\r\n\r\n", 1)
+        self.assertIn(b"Content-Encoding: gzip", head)
+        self.assertIn(b"Content-Length: %d" % len(compressed), head)
+        self.assertEqual(sent, compressed[:100])
+        with self.assertRaises(socket.timeout):
+            sock.recv(100)
+
+    def test_a_trickled_reply_trickles_its_compressed_body(self):
+        control("/__demo/trickle?listener=plain&what=path&path=/orvaneterms.asp&bytes=200&every=0.05")
+        status, headers, sent = request("plain", "GET", "/orvaneterms.asp", b"", GZIP)
+        self.assertEqual((status, headers["Content-Encoding"], headers["Connection"]), (200, "gzip", "close"))
+        control("/__demo/trickle?listener=plain&what=off")
+        self.assertEqual(gzip.decompress(sent), request("plain", "GET", "/orvaneterms.asp")[2])
+
+
+class SentBytesTest(StoreTestCase):
+    def test_the_bytes_of_replies_as_sent_are_counted_per_store_listener(self):
+        control("/__demo/store?catalog=big&n=300")
+        body = catalogue_body().encode()
+        received = {}
+        for accept in (b"", b"Accept-Encoding: gzip\r\n"):
+            request("plain", "POST", "/__demo/reset-log")
+            sock = connect(self, "plain", timeout=5)
+            sock.sendall(b"POST /orvanepurchase1.asp HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n%s"
+                         b"Content-Length: %d\r\n\r\n%s" % (accept, len(body), body))
+            got = b""
+            while True:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                got += chunk
+            received[accept] = len(got)
+            # Head and body, exactly what the client received; the controls are not counted.
+            for _ in range(2):
+                self.assertEqual(control("/__demo/sent")[1], {"store-https": 0, "plain": len(got)})
+        self.assertLess(received[b"Accept-Encoding: gzip\r\n"] * 5, received[b""])
+        terms = request("store-https", "POST", "/orvaneterms.asp")[2]
+        self.assertGreater(control("/__demo/sent")[1]["store-https"], len(terms))
+        request("plain", "POST", "/__demo/reset-log")
+        self.assertEqual(control("/__demo/sent")[1], {"store-https": 0, "plain": 0})
+
+
+class BandwidthTest(StoreTestCase):
+    BODY = catalogue_body().encode()
+
+    def fetch(self, listener="store-https", headers=None):
+        started = time.monotonic()
+        status, _, data = request(listener, "POST", "/orvanepurchase1.asp", self.BODY, headers, timeout=30)
+        self.assertEqual(status, 200)
+        return data, time.monotonic() - started
+
+    def test_replies_go_out_no_faster_than_the_cap_on_one_shared_link(self):
+        control("/__demo/store?catalog=big&n=1000")
+        whole, _ = self.fetch()
+        rate = len(whole) * 2  # half a second for one reply
+        self.assertEqual(control("/__demo/bandwidth?bytes_per_second=%d" % rate),
+                         (200, {"bandwidth": rate}))
+        data, took = self.fetch()
+        self.assertEqual(data, whole)
+        self.assertGreaterEqual(took, 0.45)
+        # Two replies at once, on both store listeners, share the one link.
+        took = []
+        both = [threading.Thread(target=lambda l=l: took.append(self.fetch(l)[1]))
+                for l in ("store-https", "plain")]
+        started = time.monotonic()
+        for t in both:
+            t.start()
+        for t in both:
+            t.join()
+        self.assertEqual(len(took), 2)
+        self.assertGreaterEqual(time.monotonic() - started, 0.95)
+        # The cap counts the bytes that go out: compressed, a reply is there sooner.
+        packed, _ = self.fetch(headers=GZIP)
+        self.assertLess(len(packed), len(whole) / 5)
+        self.assertEqual(gzip.decompress(packed), whole)
+        self.assertEqual(control("/__demo/state")[1]["bandwidth"], rate)
+        self.assertEqual(control("/__demo/reset")[1]["bandwidth"], 0)
+
+    def test_a_low_cap_still_moves_and_leaves_the_mirrors_alone(self):
+        control("/__demo/bandwidth?bytes_per_second=400")
+        started = time.monotonic()
+        status, _, data = request("store-https", "POST", "/orvaneterms.asp", timeout=30)
+        self.assertEqual(status, 200)
+        self.assertGreaterEqual(time.monotonic() - started, len(data) / 400 - 0.3)
+        # A mirror's 256 KiB would take ten minutes through the cap.
+        status, _, data = request("mirror1", "GET", "/sendfile.php?id=pixel-zip", timeout=30)
+        self.assertEqual((status, len(data)), (200, 256 * 1024))
+
+    def test_bad_caps_are_refused(self):
+        for value in ("-1", "abc", "", "1.5"):
+            with self.subTest(value=value):
+                self.assertEqual(control("/__demo/bandwidth?bytes_per_second=" + value)[0], 400)
+        self.assertEqual(control("/__demo/state")[1]["bandwidth"], 0)
 
 
 class CertificateSwitchTest(StoreTestCase):
