@@ -36,6 +36,21 @@ int countOf(const std::string& text, const std::string& what) {
 
 std::string requestLog() { return fetchPlain(storeBase() + "/__demo/log"); }
 
+// Turns the secure listener's stall off in a second and a half, from a
+// thread of its own (the test's thread is waiting for the held reply then):
+// the store lets go of the connection.
+std::thread stallEndsSoon() {
+    return std::thread([] {
+        Sleep(1500);
+        HINTERNET root = InternetOpenA("control", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        const std::string off =
+            "http://localhost:" + std::to_string(config::storeHttpPort) + "/__demo/stall?listener=store-https&what=off";
+        HINTERNET url = InternetOpenUrlA(root, off.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+        if (url) InternetCloseHandle(url);
+        InternetCloseHandle(root);
+    });
+}
+
 ExchangeRequest quick(const std::string& path, std::string body = {}) {
     ExchangeRequest request = storeExchange(path, std::move(body), ExchangeKind::Text);
     request.limits.connectMs = 1500;
@@ -249,22 +264,49 @@ WTEST(reply_that_breaks_off_before_its_length_is_cut_short) {
     ExchangeRequest request = quick("/orvaneterms.asp");
     request.limits.silenceMs = 8000;
     request.limits.overallMs = 10000;
-    std::thread release([] {
-        Sleep(1500);
-        HINTERNET root = InternetOpenA("control", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-        HINTERNET url = InternetOpenUrlA(root, (std::string("http://localhost:") + std::to_string(config::storeHttpPort) +
-                                                "/__demo/stall?listener=store-https&what=off")
-                                                   .c_str(),
-                                         nullptr, 0, INTERNET_FLAG_RELOAD, 0);
-        if (url) InternetCloseHandle(url);
-        InternetCloseHandle(root);
-    });
+    std::thread release = stallEndsSoon();
     const ExchangeResult result = runExchange(std::move(request));
     release.join();
     CHECK(result.outcome == ExchangeOutcome::CutShort);
     CHECK_EQ(result.replyBytes, 10u);
     CHECK(result.reply.empty());
     CHECK(runExchange(quick("/orvaneterms.asp")).answered());
+}
+
+// The store compresses its replies for a client that asks (every store
+// form does): the reply arrives decoded, the same as the store's plain one,
+// with fewer bytes on the wire.
+WTEST(a_compressed_reply_arrives_decoded) {
+    platform().transport = &g_transport;
+    const std::string body = "action=catalog&vendorid=tolstd&version=2.11&tamo=2&channel=0&productid=";
+    control("/__demo/compression?mode=off");
+    const ExchangeResult plain = runExchange(quick("/orvanepurchase1.asp", body));
+    control("/__demo/compression?mode=gzip");
+    const ExchangeResult compressed = runExchange(quick("/orvanepurchase1.asp", body));
+    std::printf("    catalogue: %llu bytes plain, %llu compressed\n", static_cast<unsigned long long>(plain.replyBytes),
+                static_cast<unsigned long long>(compressed.replyBytes));
+    CHECK(plain.answered() && compressed.answered());
+    CHECK(!plain.reply.empty());
+    CHECK(compressed.reply == plain.reply);
+    CHECK(compressed.replyBytes < plain.replyBytes);
+}
+
+// A compressed reply that breaks off is cut short like any other: what
+// arrived decodes to part of the catalogue, which must never pass for it.
+WTEST(a_compressed_reply_that_breaks_off_is_cut_short) {
+    platform().transport = &g_transport;
+    control("/__demo/compression?mode=gzip");
+    control("/__demo/stall?listener=store-https&what=path&path=/orvanepurchase1.asp&after=300");
+    ExchangeRequest request =
+        quick("/orvanepurchase1.asp", "action=catalog&vendorid=tolstd&version=2.11&tamo=2&channel=0&productid=");
+    request.limits.silenceMs = 8000;
+    request.limits.overallMs = 10000;
+    std::thread release = stallEndsSoon();
+    const ExchangeResult result = runExchange(std::move(request));
+    release.join();
+    CHECK(result.outcome == ExchangeOutcome::CutShort);
+    CHECK_EQ(result.replyBytes, 300u);
+    CHECK(result.reply.empty());
 }
 
 WTEST(card_digits_leave_no_copy_whatever_the_exchange_did) {
