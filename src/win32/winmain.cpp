@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "app/store_startup.h"
+#include "catalog/catalogue.h"
 #include "download/job.h"
 #include "platform/crash_notice.h"
 #include "platform/diag_log.h"
@@ -44,6 +45,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
 
     windows().instance = instance;
     if (!supportFolder.empty()) tellOfEarlierCrash(supportFolder);
+    // The store is known before the window: the catalogue (which needs no
+    // login) is on its way, its TLS handshake under way, while the window is
+    // made. A store that cannot be set up has said so and ends the program.
+    if (!prepareStore()) {
+        win32::stopDiagnostics();
+        return 0;
+    }
+    startCatalogue();
     // A window that could not be made is tried once more: under load Wine
     // has been seen to end a start here without a word.
     HWND window = nullptr;
