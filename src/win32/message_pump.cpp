@@ -14,6 +14,9 @@ namespace {
 std::atomic<bool> g_quit{false};
 int g_depth = 0;  // waits running on the window's thread, one inside another
 
+// The longest a wait sleeps without looking at the thread's queue.
+constexpr DWORD kLivenessMs = 1000;
+
 HWND mainWindow() { return reinterpret_cast<HWND>(windows().mainWindow); }
 
 bool isExitButton(HWND target) {
@@ -92,14 +95,21 @@ PumpResult pumpUntil(HANDLE event, std::uint64_t deadline) {
             break;
         }
         const std::uint64_t left = deadline - now;
-        const DWORD wait = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(left);
+        const DWORD wait = left > kLivenessMs ? kLivenessMs : static_cast<DWORD>(left);
         const DWORD woke = MsgWaitForMultipleObjectsEx(1, &event, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
             result = PumpResult::Signalled;
             break;
         }
-        if (woke != WAIT_OBJECT_0 + 1) continue;  // the time is up (checked above) or a failed wait
         MSG m;
+        if (woke != WAIT_OBJECT_0 + 1) {
+            // A quiet moment (or a failed wait): look at the queue all the same.
+            // A thread that has not asked for a message for 5 s counts as hung
+            // the moment it stops waiting, and other programs' messages to the
+            // box shown right after a long wait would be refused.
+            PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+            continue;
+        }
         while (!g_quit && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) {
                 // The outer loops end on it too.
