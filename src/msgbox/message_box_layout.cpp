@@ -240,8 +240,11 @@ void layoutBox(const BoxRequest& request, const BoxMetrics& m, const TextMeasure
         text = measureWithin(measure, box.message, std::max(text.width - (box.widthPx - maxWidth), 1));
         placeControls(box, set, m, text, lineHeight);
     }
-    if (box.heightPx > maxHeight && text.height > 0) {
-        text.height = std::max(text.height - (box.heightPx - maxHeight), 0);
+    // A message cut to one line loses the newer look's lift to the icon's
+    // top, and the box can grow again: cut until it fits. With no height
+    // left it is the box without a message, which fits wherever one can.
+    for (int cuts = 0; box.heightPx > maxHeight && text.height > 0; ++cuts) {
+        text.height = cuts < 3 ? std::max(text.height - (box.heightPx - maxHeight), 0) : 0;
         placeControls(box, set, m, text, lineHeight);
     }
 }

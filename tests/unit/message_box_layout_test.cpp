@@ -490,6 +490,24 @@ TEST(MessageBoxLayout, NeverLeavesTheWorkAreaOfItsScreen) {
     }
 }
 
+// In the newer look a message of several lines beside the icon is lifted to
+// the icon's top; cut to a single line it is not, and the box grew taller
+// again than the cut had made room for. On every work area that holds the box
+// without its message, the box with it fits too.
+TEST(MessageBoxLayout, AMessageCutShortStillFitsWhereTheBoxWithoutItFits) {
+    BoxMetrics m = standardMetrics();
+    m.frameWidth = 6;
+    m.frameHeight = 25;
+    const int bare = layOut("", 0x40, 10, nullptr, m).heightPx + m.frameHeight;
+    for (const char* text : {"one\ntwo", "one\ntwo\nthree\nfour"}) {
+        for (int room = bare; room < bare + 6 * kLineHeight; ++room) {
+            m.workHeight = room;
+            const BoxTemplate box = layOut(text, 0x40, 10, nullptr, m);
+            EXPECT_LE(box.heightPx + m.frameHeight, room) << text << ", work area " << room << " high";
+        }
+    }
+}
+
 TEST(MessageBoxLayout, OnANarrowScreenTheMessageIsWrappedAnewNarrower) {
     BoxMetrics m = standardMetrics();
     m.screenWidth = 1280;  // the width limit comes from the whole screen
