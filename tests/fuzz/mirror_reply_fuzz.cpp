@@ -9,6 +9,7 @@
 // (with a 200 reply: from its first byte).
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "download/download_state.h"
 #include "base/text.h"
@@ -82,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(onDisk.size() == leadingNumber(fields[1]));
         if (honest) FUZZ_CHECK(fileBeginning);
     }
+    // A reader the engine left inside a call ends on its own; the mirror and
+    // the ports on this stack have to outlive it.
+    mirror.release();
+    while (job.threadsAlive.load() != 0) std::this_thread::yield();
     orvane::platform().ranges = nullptr;
     return 0;
 }

@@ -210,7 +210,7 @@ TEST_F(DownloadEngineTest, CancelBeforeAnyDataEndsCanceledNotFailed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = bytes(100);
         mirror.openResult = c.openResult;
         job.running = false;
@@ -249,7 +249,7 @@ TEST_F(DownloadEngineTest, EveryFailureIsOneFieldAndClearsTheFlag) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = file;
         files.files.clear();
         files.locked.clear();
@@ -320,7 +320,7 @@ TEST_F(DownloadEngineTest, MirrorFaultsAreFailuresAndNeverCompleted) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = file;
         files.files.clear();
         job.expectedSize = c.storeSize;
@@ -377,7 +377,7 @@ TEST_F(DownloadEngineTest, ALocalFileIsContinuedOnlyWhenItIsTheFilesBeginning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = file;
         c.serve(mirror);
         files.files.clear();
@@ -397,7 +397,7 @@ TEST_F(DownloadEngineTest, AHostFileShorterThanTheLocalOneBeginsItAnew) {
     // before the overlap) or with its own smaller total.
     for (std::size_t remote : {80000u, 100000u}) {
         SCOPED_TRACE(remote);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = bytes(remote);
         files.files[kPath] = bytes(150000);
         job.expectedSize = 0;
@@ -586,7 +586,7 @@ TEST_F(StallingLinkTest, ALinkSilentForTheStallLimitIsABrokenConnection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = bytes(100000);
         mirror.pieces = {20000};
         files.files.clear();
@@ -637,7 +637,7 @@ TEST_F(DownloadEngineTest, TheTotalMustBeTheStoresSizeOfTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = file;
         c.setup(mirror);
         files.files.clear();
@@ -663,7 +663,7 @@ TEST_F(DownloadEngineTest, ReadBlocksFollowTheLink) {
     } cases[] = {{"loopback", 1e9}, {"fast line", 50e6}, {"slow line", 40000}, {"very slow line", 1500}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mirror = FakeRangeSource();
+        freshMirror();
         mirror.file = bytes(c.bytesPerSecond > 1e6 ? 16 * kMaxReadBlock : 8192 * 3);
         mirror.availableCap = 8192;
         mirror.linkClock = &clock;

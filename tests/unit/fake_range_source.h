@@ -271,7 +271,21 @@ protected:
     }
     void TearDown() override {
         mirror.release();
+        waitForThreads();
         AgentTest::TearDown();
+    }
+    // The engine leaves a reader that is inside a call to end on its own once
+    // the call returns; the mirror it reads from has to outlive it.
+    void waitForThreads() {
+        for (int i = 0; i < 10000 && job.threadsAlive.load() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(job.threadsAlive.load(), 0);
+    }
+    // A mirror of its own for the next case of a table.
+    void freshMirror() {
+        mirror.release();
+        waitForThreads();
+        mirror = FakeRangeSource();
     }
     void waitForWorker() {
         if (job.worker.joinable()) job.worker.join();
