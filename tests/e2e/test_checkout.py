@@ -37,15 +37,30 @@ class CheckoutTestCase(CartTestCase):
         main, passed = self.open_main_window(settings={**EMPTY_LOGIN, "tolstdnotifyid": "42",
                                                        "FolderPath": DOWNLOADS})
         self.assertEqual(passed, [])
+        checkout = self.to_checkout(main)
+        self.store.control("/__demo/reset-log", data=b"")
+        return main, checkout
+
+    def to_checkout(self, main):
+        """Palette Picker added to the cart and the cart proceeded to checkout; returns checkout."""
         self.wait_for(lambda: self.rows(main), "the product list")
         self.select(main, "Palette Picker")
         self.add_to_cart(main, "Remove ($2.99)")
         cart = self.open_cart(main)
         self.driver.click(cart, ids.IDC_CART_PROCEED)
         self.driver.wait_gone(cart, 10000)
-        checkout = self.driver.wait_window(CHECKOUT_TITLE, 15000)
-        self.store.control("/__demo/reset-log", data=b"")
-        return main, checkout
+        return self.driver.wait_window(CHECKOUT_TITLE, 15000)
+
+    def type_card(self, checkout, ccv="123"):
+        """The card as a customer types it, a key at a time (no copy of the whole number passes
+        through a message of the driver's)."""
+        d = self.driver
+        d.call("chars", checkout, ids.IDC_CHECKOUT_CARD_NUMBER, CARD)
+        self.wait_for(lambda: d.text(checkout, ids.IDC_CHECKOUT_CARD_NUMBER) == CARD, "the typed card number")
+        d.combo_select(checkout, ids.IDC_CHECKOUT_MONTH, 11)  # 12
+        d.combo_select(checkout, ids.IDC_CHECKOUT_YEAR, 11)   # 30
+        d.call("chars", checkout, ids.IDC_CHECKOUT_CCV, ccv)
+        self.wait_for(lambda: d.text(checkout, ids.IDC_CHECKOUT_CCV) == ccv, "the typed CCV")
 
     def fill_card(self, checkout, number):
         d = self.driver

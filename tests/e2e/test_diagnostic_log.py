@@ -65,25 +65,6 @@ class DiagnosticLogTest(CheckoutTestCase):
                 self.assertIsNone(re.search(r"(?<![0-9])" + CCV + r"(?![0-9])", text), path.name)
                 self.assertIsNone(re.search(r"[0-9]{13}", text), path.name)
 
-    def type_card(self, checkout):
-        """The card as a customer types it, a key at a time."""
-        d = self.driver
-        d.call("chars", checkout, ids.IDC_CHECKOUT_CARD_NUMBER, CARD)
-        self.wait_for(lambda: d.text(checkout, ids.IDC_CHECKOUT_CARD_NUMBER) == CARD, "the typed card number")
-        d.combo_select(checkout, ids.IDC_CHECKOUT_MONTH, 11)  # 12
-        d.combo_select(checkout, ids.IDC_CHECKOUT_YEAR, 11)   # 30
-        d.call("chars", checkout, ids.IDC_CHECKOUT_CCV, CCV)
-        self.wait_for(lambda: d.text(checkout, ids.IDC_CHECKOUT_CCV) == CCV, "the typed CCV")
-
-    def to_checkout(self, main):
-        self.wait_for(lambda: self.rows(main), "the product list")
-        self.select(main, "Palette Picker")
-        self.add_to_cart(main, "Remove ($2.99)")
-        cart = self.open_cart(main)
-        self.driver.click(cart, ids.IDC_CART_PROCEED)
-        self.driver.wait_gone(cart, 10000)
-        return self.driver.wait_window("Orvane Secure Purchasing", 15000)
-
     def download_and_exit(self, main):
         d = self.driver
         self.select(main, "Palette Picker")
@@ -100,7 +81,7 @@ class DiagnosticLogTest(CheckoutTestCase):
                                                        "tolstdnotifyid": "42", "FolderPath": r"C:\orvane-downloads"})
         self.assertEqual(passed, [])
         checkout = self.to_checkout(main)
-        self.type_card(checkout)
+        self.type_card(checkout, CCV)
         self.driver.click(checkout, ids.IDC_CHECKOUT_PAY_BY_CARD)
         self.answer(self.box("Information", APPROVED.format(order="A10100")))
         self.driver.wait_gone(checkout, 10000)
@@ -147,7 +128,7 @@ class DiagnosticLogTest(CheckoutTestCase):
     def test_a_lost_purchase_reply_and_a_mirror_down_are_logged_as_such(self):
         main, checkout = self.start()
         self.store.control(f"/__demo/drop?listener=store-https&what=path&path={PURCHASE_SCRIPT}&processed=1")
-        self.type_card(checkout)
+        self.type_card(checkout, CCV)
         self.driver.click(checkout, ids.IDC_CHECKOUT_PAY_BY_CARD)
         self.answer(self.box("Information", WENT_THROUGH.format(order="A10100")))
         self.driver.wait_gone(checkout, 10000)

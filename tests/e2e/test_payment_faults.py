@@ -22,17 +22,6 @@ class PaymentFaultTest(CheckoutTestCase):
     def purchase_requests(self):
         return self.store.control("/__demo/purchase-requests")
 
-    def type_card(self, checkout):
-        """The card as a customer types it, a key at a time (no copy of the whole number passes
-        through a message of the driver's)."""
-        d = self.driver
-        d.call("chars", checkout, ids.IDC_CHECKOUT_CARD_NUMBER, CARD)
-        self.wait_for(lambda: d.text(checkout, ids.IDC_CHECKOUT_CARD_NUMBER) == CARD, "the typed card number")
-        d.combo_select(checkout, ids.IDC_CHECKOUT_MONTH, 11)  # 12
-        d.combo_select(checkout, ids.IDC_CHECKOUT_YEAR, 11)   # 30
-        d.call("chars", checkout, ids.IDC_CHECKOUT_CCV, "123")
-        self.wait_for(lambda: d.text(checkout, ids.IDC_CHECKOUT_CCV) == "123", "the typed CCV")
-
     def pay_by_paypal(self, checkout):
         """A PayPal session opened, approved in the browser, then completed."""
         d = self.driver
